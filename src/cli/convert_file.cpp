@@ -1,0 +1,16 @@
+#include "cli/convert_file.h"
+
+#include "cli/conversion_dispatch.h"
+#include "color/palette.h"
+#include "picture/picture_reader.h"
+
+namespace zarnit {
+
+void convert_file(settings& run, const std::string& file_argument) {
+    const std::string& base_name = file_argument;
+    rgb_image picture = read_picture(base_name);
+    indexed_image image = convert_to_64_colors(picture);
+    convert_indexed_picture(run, base_name, image);
+}
+
+}  // namespace zarnit

@@ -1,0 +1,50 @@
+#include "color/palette.h"
+
+#include <string>
+
+#include "common/error.h"
+
+namespace zarnit {
+
+const std::array<std::uint32_t, 16> palette = {
+    0x000000, 0xFFFFFF, 0x68372B, 0x70A4B2, 0x6F3D86, 0x588D43, 0x352879, 0xB8C76F,
+    0x6F4F25, 0x433900, 0x9A6759, 0x444444, 0x6C6C6C, 0x9AD284, 0x6C5EB5, 0x959595,
+};
+
+std::uint32_t get_c64_color(int index) {
+    check(index >= 0 && index < 16, "colour index " + std::to_string(index) + " out of range");
+    return palette[index];
+}
+
+double calc_error(rgb pixel, std::uint32_t color) {
+    int dr = pixel.r - static_cast<int>((color >> 16) & 0xFF);
+    int dg = pixel.g - static_cast<int>((color >> 8) & 0xFF);
+    int db = pixel.b - static_cast<int>(color & 0xFF);
+    // The order of the operations is part of the result: it decides near ties.
+    return ((dg * 0.587) * dg + (dr * 0.299) * dr) + (db * 0.114) * db;
+}
+
+int find_closest_color(rgb pixel) {
+    int best = 0;
+    double best_error = calc_error(pixel, get_c64_color(0));
+    for (int i = 1; i < 16; ++i) {
+        double e = calc_error(pixel, get_c64_color(i));
+        if (e < best_error) {
+            best = i;
+            best_error = e;
+        }
+    }
+    return best;
+}
+
+indexed_image convert_to_64_colors(const rgb_image& picture) {
+    indexed_image image(picture.width, picture.height);
+    for (int x = 0; x < picture.width; ++x) {
+        for (int y = 0; y < picture.height; ++y) {
+            image.set(x, y, find_closest_color(picture.at(x, y)));
+        }
+    }
+    return image;
+}
+
+}  // namespace zarnit

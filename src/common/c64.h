@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zarnit {
+
+/// A colour value that names no colour: no forced background, a pixel covered by an
+/// overlay sprite, a multicolor cell without colour RAM colour, a free hardware sprite.
+inline constexpr int no_color = 255;
+
+inline constexpr int palette_size = 16;
+inline constexpr int char_width = 8;
+inline constexpr int char_height = 8;
+inline constexpr int sprite_width = 24;
+inline constexpr int sprite_height = 21;
+inline constexpr int screen_width = 320;
+inline constexpr int screen_height = 200;
+
+}  // namespace zarnit

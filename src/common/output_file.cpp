@@ -1,0 +1,69 @@
+#include "common/output_file.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+#include "common/error.h"
+
+namespace zarnit {
+
+std::string system_message(const std::string& path) {
+    return path + ": " + std::strerror(errno);
+}
+
+output_file::output_file(std::string path) : m_path(std::move(path)) {
+    m_file.reset(std::fopen(m_path.c_str(), "wb"));
+    if (!m_file) {
+        throw error(system_message(m_path));
+    }
+}
+
+void output_file::put(std::uint8_t byte) {
+    check(is_open(), m_path + ": write after close");
+    if (std::fputc(byte, m_file.get()) == EOF) {
+        throw error(system_message(m_path));
+    }
+}
+
+void output_file::write_text(const std::string& text) {
+    check(is_open(), m_path + ": write after close");
+    if (std::fwrite(text.data(), 1, text.size(), m_file.get()) != text.size()) {
+        throw error(system_message(m_path));
+    }
+}
+
+void output_file::printf(const char* format, ...) {
+    check(is_open(), m_path + ": write after close");
+    std::va_list args;
+    va_start(args, format);
+    int written = std::vfprintf(m_file.get(), format, args);
+    va_end(args);
+    if (written < 0) {
+        throw error(system_message(m_path));
+    }
+}
+
+void output_file::close() {
+    if (!m_file) {
+        return;
+    }
+    std::FILE* file = m_file.release();
+    bool flushed = std::fflush(file) == 0;
+    int saved_errno = errno;
+    bool closed = std::fclose(file) == 0;
+    if (!flushed || !closed) {
+        if (!flushed) {
+            errno = saved_errno;
+        }
+        throw error(system_message(m_path));
+    }
+}
+
+void write_int(output_file& out, int value) {
+    check(value >= 0 && value <= 255,
+          out.path() + ": value " + std::to_string(value) + " does not fit in a byte");
+    out.put(static_cast<std::uint8_t>(value));
+}
+
+}  // namespace zarnit

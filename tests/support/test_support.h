@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/indexed_image.h"
+#include "picture/rgb_image.h"
+
+namespace zarnit::testing_support {
+
+/// A fresh empty folder, removed with everything in it when the object goes.
+class scoped_temp_dir {
+public:
+    scoped_temp_dir();
+    ~scoped_temp_dir();
+    scoped_temp_dir(const scoped_temp_dir&) = delete;
+    scoped_temp_dir& operator=(const scoped_temp_dir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    /// The path of `name` inside the folder, as a string.
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+/// What a finished program run left: its exit status and its two output streams.
+struct run_result {
+    int exit_status = -1;  ///< exit code, or 128 + signal number when a signal ended it
+    std::string out;
+    std::string err;
+};
+
+/// Runs `program` with `arguments` (argv[0] is `program`) in the folder `working_dir`,
+/// standard input empty, and collects its output.
+run_result run_program(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& working_dir);
+
+/// Runs the built zarnit.
+run_result run_zarnit(const std::vector<std::string>& arguments, const std::string& working_dir);
+
+/// The bytes of a file; an empty vector with a test failure when it cannot be read.
+std::vector<std::uint8_t> file_bytes(const std::string& path);
+void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+bool file_exists(const std::string& path);
+
+/// An indexed picture from rows of hex digits, one digit a colour index ('0'-'9', 'a'-'f').
+indexed_image image_from_rows(const std::vector<std::string>& rows);
+/// The RGB picture whose pixels are the palette colours of the indexed picture.
+rgb_image palette_picture(const indexed_image& image);
+/// Writes a picture of palette colours given as rows of hex digits to a PNG file.
+void write_palette_png(const std::string& path, const std::vector<std::string>& rows);
+
+}  // namespace zarnit::testing_support
