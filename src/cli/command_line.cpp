@@ -24,9 +24,9 @@ struct option_entry {
 
 /// The value of -bg or -border, which only name one of the 16 palette colours.
 int color_option_value(const char* option, int value) {
-    check(value >= 0 && value < palette_size,
-          std::string("option `") + option + "' takes a colour index from 0 to 15, not " +
-              std::to_string(value));
+    std::string complaint = std::string("option `") + option +
+                            "' takes a colour index from 0 to 15, not " + std::to_string(value);
+    check(value >= 0 && value < palette_size, complaint);
     return value;
 }
 
@@ -124,6 +124,20 @@ int digit_value(char c) {
     return std::numeric_limits<int>::max();
 }
 
+/// The base that the letter after a leading 0 announces; 10 when it announces none.
+int prefix_base(char letter) {
+    switch (letter) {
+        case 'x':
+            return 16;
+        case 'o':
+            return 8;
+        case 'b':
+            return 2;
+        default:
+            return 10;
+    }
+}
+
 }  // namespace
 
 std::optional<int> parse_integer(const std::string& text) {
@@ -134,16 +148,9 @@ std::optional<int> parse_integer(const std::string& text) {
         ++position;
     }
     int base = 10;
-    if (text.size() - position >= 2 && text[position] == '0') {
-        switch (text[position + 1]) {
-            case 'x': base = 16; break;
-            case 'o': base = 8; break;
-            case 'b': base = 2; break;
-            default: break;
-        }
-        if (base != 10) {
-            position += 2;
-        }
+    if (text.compare(position, 1, "0") == 0 && position + 1 < text.size()) {
+        base = prefix_base(text[position + 1]);
+        position += base == 10 ? 0 : 2;
     }
     if (position == text.size()) {
         return std::nullopt;

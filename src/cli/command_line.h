@@ -10,9 +10,9 @@ namespace zarnit {
 
 /// What the command line asks for once it has been read.
 enum class parse_outcome {
-    convert,              ///< convert `files` (or print the usage text when there are none)
-    print_option_listing, ///< -help or --help came before any parser error
-    parser_error,         ///< `message` says what was wrong; the option listing follows it
+    convert,               ///< convert `files` (or print the usage text when there are none)
+    print_option_listing,  ///< -help or --help came before any parser error
+    parser_error,          ///< `message` says what was wrong; the option listing follows it
 };
 
 /// The command line, read left to right up to its end, a help option or the first error.

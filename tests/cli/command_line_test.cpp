@@ -83,8 +83,8 @@ TEST(ParseCommandLine, EscosOptionsOnlyEverSetTheirFlags) {
 }
 
 TEST(ParseCommandLine, FlagsAndValuesApplyWhereverTheyStand) {
-    settings run = parse_settings({"a.png", "-s", "-u", "b.gif", "-d", "-p", "-y", "16", "-y",
-                                   "-8", "-bg", "3", "-bg", "0x0f", "-border", "0", "c.jpg"});
+    settings run = parse_settings({"a.png", "-s", "-u", "b.gif", "-d", "-p", "-y", "16", "-y", "-8",
+                                   "-bg", "3", "-bg", "0x0f", "-border", "0", "c.jpg"});
     EXPECT_TRUE(run.sprite_overlays && run.unique_chars && run.debug && run.generate_prg);
     EXPECT_EQ(run.custom_height, -8);
     EXPECT_EQ(run.bg_color, 15);
@@ -103,12 +103,12 @@ TEST(ParseCommandLine, ColourRangeEdgesAreAccepted) {
 }
 
 TEST(ParseCommandLine, ColourOutOfRangeStopsTheParse) {
-    EXPECT_THAT([] { parse_command_line(command({"-bg", "16", "-help"})); },
-                testing::ThrowsMessage<error>(
-                    testing::StrEq("option `-bg' takes a colour index from 0 to 15, not 16")));
-    EXPECT_THAT([] { parse_command_line(command({"a.png", "-border", "-1"})); },
-                testing::ThrowsMessage<error>(
-                    testing::StrEq("option `-border' takes a colour index from 0 to 15, not -1")));
+    auto bad_background = [] { parse_command_line(command({"-bg", "16", "-help"})); };
+    EXPECT_THAT(bad_background, testing::ThrowsMessage<error>(testing::StrEq(
+                                    "option `-bg' takes a colour index from 0 to 15, not 16")));
+    auto bad_border = [] { parse_command_line(command({"a.png", "-border", "-1"})); };
+    EXPECT_THAT(bad_border, testing::ThrowsMessage<error>(testing::StrEq(
+                                "option `-border' takes a colour index from 0 to 15, not -1")));
 }
 
 struct stop_case {
@@ -133,6 +133,7 @@ TEST_P(ParserStops, AtTheFirstHelpOrError) {
 constexpr parse_outcome listing = parse_outcome::print_option_listing;
 constexpr parse_outcome failed = parse_outcome::parser_error;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ParserStops,
     testing::Values(
@@ -157,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         stop_case{"ValueTooBigForAnInt", {"-bg", "4294967296"}, failed,
                   "zarnit: wrong argument `4294967296'; option `-bg' expects an integer.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ParseCommandLine, MessagesNameTheInvocationPath) {
     parse_result result = parse_command_line({"./bin/zarnit", "-q"});
@@ -193,10 +195,12 @@ TEST(ParseInteger, AcceptsEveryForm) {
 }
 
 TEST(ParseInteger, RejectsEverythingElse) {
+    // clang-format off
     for (const char* text :
          {"", "-", "+5", " 5", "5 ", "1.5", "1e3", "abc", "0x", "-0x", "0o", "0b", "0x1g", "0o8",
           "0b2", "0X10", "0B1", "--5", "-+5", "0x-5", "2147483648", "-2147483649", "0x80000000",
           "0xffffffff", "-0x80000001", "99999999999999999999999999"}) {
+        // clang-format on
         SCOPED_TRACE(text);
         EXPECT_EQ(parse_integer(text), std::nullopt);
     }
