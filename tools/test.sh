@@ -1,11 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal build, and one
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# with AddressSanitizer and UndefinedBehaviorSanitizer. Any failure ends the script with a
+# non-zero status. The last line printed is always ctest's summary line of the last run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Runs ctest in the build folder $1, with the environment settings that follow, and repeats
+# its summary line last. Fails when a test failed or when there was no test at all.
+run_tests() {
+    local dir=$1
+    shift
+    local log status=0 summary
+    log=$(mktemp)
+    (cd "$dir" && env "$@" ctest --output-on-failure -j "$(nproc)") 2>&1 | tee "$log" || status=$?
+    summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)
+    rm -f "$log"
+    if [[ -z $summary ]]; then
+        echo "0% tests passed: ctest found no tests in $dir"
+        return 1
+    fi
+    echo "$summary"
+    return "$status"
+}
+
 tools/setup.sh
 tools/build.sh build
-(cd build && ctest --output-on-failure -j "$(nproc)")
+run_tests build
 tools/build.sh build-sanitize -DZARNIT_SANITIZE=ON
-(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --output-on-failure -j "$(nproc)")
+run_tests build-sanitize ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
