@@ -1,42 +1,49 @@
 #include "picture/picture_reader.h"
 
-#include <png.h>
-
-#include <cstring>
+#include <array>
+#include <cstdint>
 
 #include "common/error.h"
+#include "picture/bmp_reader.h"
+#include "picture/gif_reader.h"
+#include "picture/jpeg_reader.h"
+#include "picture/picture_file.h"
+#include "picture/picture_format.h"
+#include "picture/png_reader.h"
 
 namespace zarnit {
+namespace {
 
-// FIXME: PNG only, through libpng's simplified API; JPEG, GIF and BMP still to come.
+picture_format read_format(picture_file& file) {
+    std::array<std::uint8_t, picture_signature_size> head{};
+    std::size_t got = std::fread(head.data(), 1, head.size(), file.stream());
+    if (std::ferror(file.stream())) {
+        throw error(system_message(file.path()));
+    }
+    if (got == 0) {
+        throw error(file.path() + ": empty file");
+    }
+    file.rewind();
+    return detect_picture_format({head.data(), got});
+}
+
+}  // namespace
+
 rgb_image read_picture(const std::string& path) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        std::string message = path + ": " + image.message;
-        png_image_free(&image);
-        throw error(message);
+    picture_file file(path);
+    switch (read_format(file)) {
+        case picture_format::png:
+            return read_png(file);
+        case picture_format::jpeg:
+            return read_jpeg(file);
+        case picture_format::gif:
+            return read_gif(file);
+        case picture_format::bmp:
+            return read_bmp(file);
+        case picture_format::unknown:
+            break;
     }
-    if (image.format & PNG_FORMAT_FLAG_ALPHA) {
-        png_image_free(&image);
-        throw error(path + ": not supported");
-    }
-    image.format = PNG_FORMAT_RGB;
-    rgb_image picture;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
-        std::string message = path + ": " + image.message;
-        png_image_free(&image);
-        throw error(message);
-    }
-    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-        picture.pixels[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
-    }
-    return picture;
+    throw error(path + ": not a PNG, JPEG, GIF or BMP picture");
 }
 
 }  // namespace zarnit

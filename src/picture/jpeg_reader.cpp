@@ -1,0 +1,139 @@
+#include "picture/jpeg_reader.h"
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <cstddef>
+#include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <csetjmp>
+#include <vector>
+
+#include "picture/picture_limits.h"
+#include "picture/reader_support.h"
+
+namespace zarnit {
+namespace {
+
+// libjpeg's default error handler prints and exits the process. This one keeps the
+// message and jumps back to the setjmp of the decoding step that is running.
+struct jpeg_failure {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void on_jpeg_error(j_common_ptr info) {
+    auto* failure = reinterpret_cast<jpeg_failure*>(info->err);
+    failure->manager.format_message(info, failure->message);
+    std::longjmp(failure->jump, 1);
+}
+
+// Warnings that mean pixels are missing or wrong end the reading: a truncated file would
+// otherwise come out padded with grey. Other warnings (stray bytes between markers, an
+// unknown JFIF revision) leave the pixels intact and are ignored. Nothing is printed.
+void on_jpeg_message(j_common_ptr info, int level) {
+    if (level >= 0) {
+        return;
+    }
+    switch (info->err->msg_code) {
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+            on_jpeg_error(info);
+        default:
+            return;
+    }
+}
+
+void ignore_output(j_common_ptr) {}
+
+// The steps that call into libjpeg hold no C++ objects: a longjmp out of libjpeg
+// would skip their destructors.
+bool read_jpeg_header(jpeg_decompress_struct* info, jpeg_failure* failure, std::FILE* file) {
+    if (setjmp(failure->jump)) {
+        return false;
+    }
+    jpeg_create_decompress(info);
+    jpeg_stdio_src(info, file);
+    jpeg_read_header(info, TRUE);
+    return true;
+}
+
+bool start_jpeg_decompress(jpeg_decompress_struct* info, jpeg_failure* failure) {
+    if (setjmp(failure->jump)) {
+        return false;
+    }
+    info->out_color_space = JCS_RGB;
+    jpeg_start_decompress(info);
+    return true;
+}
+
+bool read_jpeg_rows(jpeg_decompress_struct* info, jpeg_failure* failure, JSAMPLE* bytes,
+                    std::size_t row_bytes) {
+    if (setjmp(failure->jump)) {
+        return false;
+    }
+    while (info->output_scanline < info->output_height) {
+        JSAMPROW row = bytes + row_bytes * info->output_scanline;
+        if (jpeg_read_scanlines(info, &row, 1) != 1) {
+            return false;
+        }
+    }
+    jpeg_finish_decompress(info);
+    return true;
+}
+
+struct jpeg_reader_state {
+    jpeg_decompress_struct info = {};
+    jpeg_failure failure = {};
+
+    jpeg_reader_state() {
+        info.err = jpeg_std_error(&failure.manager);
+        failure.manager.error_exit = on_jpeg_error;
+        failure.manager.emit_message = on_jpeg_message;
+        failure.manager.output_message = ignore_output;
+    }
+    // Safe after a failed step too; does nothing when the object was never created.
+    ~jpeg_reader_state() { jpeg_destroy_decompress(&info); }
+    jpeg_reader_state(const jpeg_reader_state&) = delete;
+    jpeg_reader_state& operator=(const jpeg_reader_state&) = delete;
+};
+
+}  // namespace
+
+rgb_image read_jpeg(picture_file& file) {
+    const std::string& path = file.path();
+    jpeg_reader_state state;
+    jpeg_decompress_struct* info = &state.info;
+    if (!read_jpeg_header(info, &state.failure, file.stream())) {
+        throw_unreadable(path, "JPEG", state.failure.message);
+    }
+    check_picture_size(path, info->image_width, info->image_height);
+    if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK) {
+        throw_not_supported(path);
+    }
+    if (!start_jpeg_decompress(info, &state.failure)) {
+        throw_unreadable(path, "JPEG", state.failure.message);
+    }
+    if (info->output_components != 3 || info->output_width != info->image_width ||
+        info->output_height != info->image_height) {
+        throw_unreadable(path, "JPEG", "unexpected pixel layout");
+    }
+    int width = static_cast<int>(info->output_width);
+    int height = static_cast<int>(info->output_height);
+    std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
+    std::vector<JSAMPLE> bytes(row_bytes * static_cast<std::size_t>(height));
+    state.failure.message[0] = '\0';
+    if (!read_jpeg_rows(info, &state.failure, bytes.data(), row_bytes)) {
+        throw_unreadable(path, "JPEG",
+                         state.failure.message[0] ? state.failure.message : "no pixel rows");
+    }
+    return rgb_image_from_bytes(width, height, bytes);
+}
+
+}  // namespace zarnit

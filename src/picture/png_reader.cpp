@@ -1,0 +1,147 @@
+#include "picture/png_reader.h"
+
+#include <png.h>
+
+#include <array>
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "picture/picture_limits.h"
+#include "picture/reader_support.h"
+
+namespace zarnit {
+namespace {
+
+// libpng reports a fatal error through a callback that must not return; it jumps back to
+// the setjmp of the decoding step that is running, with the message kept here.
+struct png_failure {
+    char message[256] = {};
+};
+
+[[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<png_failure*>(png_get_error_ptr(png));
+    std::strncpy(failure->message, message ? message : "error", sizeof failure->message - 1);
+    std::longjmp(png_jmpbuf(png), 1);
+}
+
+// Warnings (bad ancillary chunks, palette indices past the palette, which libpng shows as
+// black) do not stop the reading and are not printed.
+void on_png_warning(png_structp, png_const_charp) {}
+
+// A short read is a truncated file; say so rather than libpng's "Read Error".
+void read_from_file(png_structp png, png_bytep data, std::size_t length) {
+    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, file) != length) {
+        png_error(png, "unexpected end of file");
+    }
+}
+
+// The two steps that call into libpng hold no C++ objects: a longjmp out of libpng
+// would skip their destructors.
+bool read_png_header(png_structp png, png_infop info, std::FILE* file) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_read_fn(png, file, read_from_file);
+    // Our own size limits apply, with our message; libpng's default limits would be
+    // checked first and say less.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_read_info(png, info);
+    return true;
+}
+
+bool read_png_rows(png_structp png, png_infop info, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_image(png, rows);
+    png_read_end(png, info);
+    return true;
+}
+
+struct png_reader_state {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_failure failure;
+
+    png_reader_state() {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error,
+                                     on_png_warning);
+        info = png ? png_create_info_struct(png) : nullptr;
+    }
+    ~png_reader_state() { png_destroy_read_struct(&png, &info, nullptr); }
+    png_reader_state(const png_reader_state&) = delete;
+    png_reader_state& operator=(const png_reader_state&) = delete;
+};
+
+// Asks libpng for 8-bit RGB whatever the stored colour type and depth.
+void request_8_bit_rgb(png_structp png, png_infop info) {
+    int color_type = png_get_color_type(png, info);
+    if (color_type == PNG_COLOR_TYPE_PALETTE) {
+        png_set_palette_to_rgb(png);
+    }
+    if (color_type == PNG_COLOR_TYPE_GRAY) {
+        png_set_expand_gray_1_2_4_to_8(png);
+        png_set_gray_to_rgb(png);
+    }
+    // Rounds 16-bit samples to the nearest 8-bit value.
+    png_set_scale_16(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+}
+
+// The size stands at a fixed place, in the IHDR chunk right after the signature; checking
+// it before libpng starts gives every size error the same wording.
+void check_declared_size(picture_file& file) {
+    std::array<std::uint8_t, 24> head{};
+    std::size_t got = std::fread(head.data(), 1, head.size(), file.stream());
+    file.rewind();
+    if (got == head.size() && std::memcmp(&head[12], "IHDR", 4) == 0) {
+        auto big_endian = [&head](std::size_t at) {
+            return std::int64_t{head[at]} << 24 | head[at + 1] << 16 | head[at + 2] << 8 |
+                   head[at + 3];
+        };
+        check_picture_size(file.path(), big_endian(16), big_endian(20));
+    }
+}
+
+}  // namespace
+
+rgb_image read_png(picture_file& file) {
+    const std::string& path = file.path();
+    check_declared_size(file);
+    png_reader_state state;
+    if (!state.png || !state.info) {
+        throw_unreadable(path, "PNG", "out of memory");
+    }
+    if (!read_png_header(state.png, state.info, file.stream())) {
+        throw_unreadable(path, "PNG", state.failure.message);
+    }
+    check_picture_size(path, png_get_image_width(state.png, state.info),
+                       png_get_image_height(state.png, state.info));
+    if ((png_get_color_type(state.png, state.info) & PNG_COLOR_MASK_ALPHA) ||
+        png_get_valid(state.png, state.info, PNG_INFO_tRNS)) {
+        throw_not_supported(path);
+    }
+    request_8_bit_rgb(state.png, state.info);
+
+    int width = static_cast<int>(png_get_image_width(state.png, state.info));
+    int height = static_cast<int>(png_get_image_height(state.png, state.info));
+    std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
+    if (png_get_rowbytes(state.png, state.info) != row_bytes) {
+        throw_unreadable(path, "PNG", "unexpected pixel layout");
+    }
+    std::vector<png_byte> bytes(row_bytes * static_cast<std::size_t>(height));
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        rows[y] = bytes.data() + row_bytes * static_cast<std::size_t>(y);
+    }
+    if (!read_png_rows(state.png, state.info, rows.data())) {
+        throw_unreadable(path, "PNG", state.failure.message);
+    }
+    return rgb_image_from_bytes(width, height, bytes);
+}
+
+}  // namespace zarnit

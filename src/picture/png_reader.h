@@ -1,0 +1,11 @@
+#pragma once
+
+#include "picture/picture_file.h"
+#include "picture/rgb_image.h"
+
+namespace zarnit {
+
+/// Decodes the PNG picture in `file` (read from its first byte) as 8-bit RGB.
+rgb_image read_png(picture_file& file);
+
+}  // namespace zarnit
