@@ -98,8 +98,8 @@ std::vector<int> row_order(int height, bool interlaced) {
 std::vector<GifPixelType> read_indices(const gif_decoder& gif, int width, int height) {
     std::vector<GifPixelType> indices(static_cast<std::size_t>(width) * height);
     for (int y : row_order(height, gif->Image.Interlace)) {
-        gif.check(DGifGetLine(gif.operator->(), indices.data() + static_cast<std::size_t>(y) * width,
-                              width));
+        gif.check(DGifGetLine(gif.operator->(),
+                              indices.data() + static_cast<std::size_t>(y) * width, width));
     }
     return indices;
 }

@@ -14,7 +14,8 @@ bool starts_with(std::span<const std::uint8_t> head, std::span<const std::uint8_
 }  // namespace
 
 picture_format detect_picture_format(std::span<const std::uint8_t> head) {
-    static constexpr std::array<std::uint8_t, 8> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr std::array<std::uint8_t, 8> png = {0x89, 'P',  'N',  'G',
+                                                        '\r', '\n', 0x1A, '\n'};
     // Start of image followed by the first marker's 0xFF.
     static constexpr std::array<std::uint8_t, 3> jpeg = {0xFF, 0xD8, 0xFF};
     static constexpr std::array<std::uint8_t, 6> gif87 = {'G', 'I', 'F', '8', '7', 'a'};

@@ -67,8 +67,7 @@ struct png_reader_state {
     png_failure failure;
 
     png_reader_state() {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error,
-                                     on_png_warning);
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
         info = png ? png_create_info_struct(png) : nullptr;
     }
     ~png_reader_state() { png_destroy_read_struct(&png, &info, nullptr); }

@@ -25,8 +25,8 @@ using testing_support::write_test_png;
 using pixels = std::vector<rgb>;
 
 // Three columns, two rows: every decoder must keep the order of columns and rows.
-const pixels six_colours = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
-                            {10, 20, 30},  {200, 100, 50}, {1, 2, 3}};
+const pixels six_colours = {{255, 0, 0},  {0, 255, 0},    {0, 0, 255},
+                            {10, 20, 30}, {200, 100, 50}, {1, 2, 3}};
 
 std::vector<std::uint8_t> rgb_bytes(const pixels& picture) {
     std::vector<std::uint8_t> bytes;
@@ -56,7 +56,8 @@ TEST(ReadPng, DecodesEveryAcceptedColourTypeToEightBitRgb) {
     };
     const std::vector<png_case> cases = {
         {"rgb", {3, 2, PNG_COLOR_TYPE_RGB, 8, rgb_bytes(six_colours), {}, {}, false}, six_colours},
-        {"interlaced", {3, 2, PNG_COLOR_TYPE_RGB, 8, rgb_bytes(six_colours), {}, {}, true},
+        {"interlaced",
+         {3, 2, PNG_COLOR_TYPE_RGB, 8, rgb_bytes(six_colours), {}, {}, true},
          six_colours},
         {"palette 8 bit",
          {3, 1, PNG_COLOR_TYPE_PALETTE, 8, {2, 0, 1}, {{9, 8, 7}, {6, 5, 4}, {3, 2, 1}}, {}, false},
@@ -66,9 +67,12 @@ TEST(ReadPng, DecodesEveryAcceptedColourTypeToEightBitRgb) {
          {3, 1, PNG_COLOR_TYPE_PALETTE, 2, {0x60}, {{9, 8, 7}, {6, 5, 4}, {3, 2, 1}}, {}, false},
          {{6, 5, 4}, {3, 2, 1}, {9, 8, 7}}},
         {"grey", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 77}, {}, {}, false}, {{0, 0, 0}, {77, 77, 77}}},
-        {"grey 1 bit", {2, 1, PNG_COLOR_TYPE_GRAY, 1, {0x40}, {}, {}, false}, {{0, 0, 0}, {255, 255, 255}}},
+        {"grey 1 bit",
+         {2, 1, PNG_COLOR_TYPE_GRAY, 1, {0x40}, {}, {}, false},
+         {{0, 0, 0}, {255, 255, 255}}},
         // 16-bit samples round to the nearest 8-bit value: 0x12FF -> 19, 0x1280 -> 18.
-        {"grey 16 bit", {2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0xFF, 0xFF, 0xFF}, {}, {}, false},
+        {"grey 16 bit",
+         {2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0xFF, 0xFF, 0xFF}, {}, {}, false},
          {{19, 19, 19}, {255, 255, 255}}},
         {"rgb 16 bit",
          {1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x80, 0x00, 0x00, 0xFF, 0xFF}, {}, {}, false},
@@ -148,15 +152,15 @@ TEST(ReadGif, ExpandsTheFirstFrameThroughItsColourTable) {
         bool local_palette;
         int transparent_index;
     };
-    for (gif_case c : {gif_case{"global table", false, false, -1},
-                       gif_case{"interlaced", true, false, -1},
-                       gif_case{"local table", false, true, -1},
-                       // Transparency is not alpha: the pixel keeps its table colour.
-                       gif_case{"transparent index", false, false, 1}}) {
+    for (gif_case c :
+         {gif_case{"global table", false, false, -1}, gif_case{"interlaced", true, false, -1},
+          gif_case{"local table", false, true, -1},
+          // Transparency is not alpha: the pixel keeps its table colour.
+          gif_case{"transparent index", false, false, 1}}) {
         SCOPED_TRACE(c.name);
         std::string path = dir.file("picture.gif");
-        write_test_gif(path, {2, 9, palette, indices, c.interlaced, c.local_palette,
-                              c.transparent_index});
+        write_test_gif(
+            path, {2, 9, palette, indices, c.interlaced, c.local_palette, c.transparent_index});
         expect_picture(read_picture(path), 2, 9, expected);
     }
 }
@@ -164,16 +168,15 @@ TEST(ReadGif, ExpandsTheFirstFrameThroughItsColourTable) {
 TEST(ReadGif, ShowsIndicesPastTheColourTableBlack) {
     scoped_temp_dir dir;
     std::string path = dir.file("short_table.gif");
-    write_test_gif(path, {4, 1, {{10, 10, 10}, {20, 20, 20}, {30, 30, 30}, {40, 40, 40}},
-                          {0, 1, 2, 3}});
+    write_test_gif(path,
+                   {4, 1, {{10, 10, 10}, {20, 20, 20}, {30, 30, 30}, {40, 40, 40}}, {0, 1, 2, 3}});
     // Cut the global table from four entries to two; the pixel data still holds 2 and 3.
     std::vector<std::uint8_t> bytes = testing_support::file_bytes(path);
     ASSERT_EQ(bytes[10] & 0x87, 0x81);
     bytes[10] &= 0xF8;
     bytes.erase(bytes.begin() + 13 + 6, bytes.begin() + 13 + 12);
     write_bytes(path, bytes);
-    expect_picture(read_picture(path), 4, 1,
-                   {{10, 10, 10}, {20, 20, 20}, {0, 0, 0}, {0, 0, 0}});
+    expect_picture(read_picture(path), 4, 1, {{10, 10, 10}, {20, 20, 20}, {0, 0, 0}, {0, 0, 0}});
 }
 
 TEST(ReadBmp, DecodesPaletteAndTrueColourLayouts) {
@@ -219,8 +222,9 @@ TEST(ReadBmp, DecodesPaletteAndTrueColourLayouts) {
 TEST(ReadBmp, RefusesAlphaMask) {
     scoped_temp_dir dir;
     std::string path = dir.file("alpha.bmp");
-    write_bytes(path, bmp_bytes({1, 1, 32, 3, 108, {}, {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
-                                 {1, 2, 3, 4}}));
+    write_bytes(
+        path,
+        bmp_bytes({1, 1, 32, 3, 108, {}, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {1, 2, 3, 4}}));
     EXPECT_THAT([&] { read_picture(path); }, throws_message(path + ": not supported"));
 }
 
@@ -242,7 +246,8 @@ TEST(ReadPicture, IgnoresTheFileNameSuffix) {
 TEST(CheckPictureSize, AcceptsUpToTheLimits) {
     EXPECT_NO_THROW(check_picture_size("p", 1, 1));
     EXPECT_NO_THROW(check_picture_size("p", max_picture_side, 1));
-    EXPECT_NO_THROW(check_picture_size("p", max_picture_side, max_picture_pixels / max_picture_side));
+    EXPECT_NO_THROW(
+        check_picture_size("p", max_picture_side, max_picture_pixels / max_picture_side));
     const std::string limit = " pixels; at most 16384 a side and 67108864 in all)";
     EXPECT_THAT([] { check_picture_size("p", 16385, 1); },
                 throws_message("p: picture too large (16385 x 1" + limit));

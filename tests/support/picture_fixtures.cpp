@@ -62,8 +62,8 @@ void write_test_png(const std::string& path, const png_fixture& fixture) {
     }
     std::vector<png_color> palette;
     for (rgb c : fixture.palette) {
-        palette.push_back({static_cast<png_byte>(c.r), static_cast<png_byte>(c.g),
-                           static_cast<png_byte>(c.b)});
+        palette.push_back(
+            {static_cast<png_byte>(c.r), static_cast<png_byte>(c.g), static_cast<png_byte>(c.b)});
     }
     bool written = write_png_file(file, fixture, rows.data(), palette.data());
     std::fclose(file);
@@ -91,8 +91,8 @@ void write_test_jpeg(const std::string& path, int width, int height, int compone
     jpeg_set_quality(&info, 100, TRUE);
     jpeg_start_compress(&info, TRUE);
     for (int y = 0; y < height; ++y) {
-        JSAMPROW row = const_cast<JSAMPLE*>(samples.data()) +
-                       static_cast<std::size_t>(y) * width * components;
+        JSAMPROW row =
+            const_cast<JSAMPLE*>(samples.data()) + static_cast<std::size_t>(y) * width * components;
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -160,8 +160,9 @@ void put32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
 }  // namespace
 
 std::vector<std::uint8_t> bmp_bytes(const bmp_fixture& bmp) {
-    std::uint32_t header_end = 14 + bmp.header_size +
-                               (bmp.header_size == 40 ? 4 * static_cast<std::uint32_t>(bmp.masks.size()) : 0);
+    std::uint32_t header_end =
+        14 + bmp.header_size +
+        (bmp.header_size == 40 ? 4 * static_cast<std::uint32_t>(bmp.masks.size()) : 0);
     std::uint32_t offset = header_end + 4 * static_cast<std::uint32_t>(bmp.palette.size());
     std::vector<std::uint8_t> bytes = {'B', 'M'};
     put32(bytes, offset + static_cast<std::uint32_t>(bmp.rows.size()));
@@ -190,7 +191,8 @@ std::vector<std::uint8_t> bmp_bytes(const bmp_fixture& bmp) {
     return bytes;
 }
 
-std::vector<std::uint8_t> png_chunk(const std::string& type, const std::vector<std::uint8_t>& data) {
+std::vector<std::uint8_t> png_chunk(const std::string& type,
+                                    const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> chunk;
     auto put_big_endian = [&chunk](std::uint32_t value) {
         for (int shift = 24; shift >= 0; shift -= 8) {
