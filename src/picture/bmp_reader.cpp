@@ -82,8 +82,9 @@ bmp_layout read_layout(const std::string& path, const std::vector<std::uint8_t>&
     }
     std::int32_t height = 0;
     if (os2) {
+        // The old OS/2 header has unsigned 16-bit sizes and always stores rows bottom up.
         bmp.width = u16(head, 18);
-        height = static_cast<std::int16_t>(u16(head, 20));
+        height = static_cast<std::int32_t>(u16(head, 20));
         bmp.bits_per_pixel = static_cast<int>(u16(head, 24));
     } else {
         bmp.width = static_cast<std::int32_t>(u32(head, 18));

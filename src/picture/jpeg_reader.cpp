@@ -52,13 +52,29 @@ void on_jpeg_message(j_common_ptr info, int level) {
 
 void ignore_output(j_common_ptr) {}
 
+// Each scan of a progressive file passes over the whole picture, and nothing in the format
+// bounds their number; real files have about ten.
+constexpr int max_progressive_scans = 1000;
+
+void on_jpeg_progress(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > max_progressive_scans) {
+        auto* failure = reinterpret_cast<jpeg_failure*>(info->err);
+        std::snprintf(failure->message, sizeof failure->message, "more than %d scans",
+                      max_progressive_scans);
+        std::longjmp(failure->jump, 1);
+    }
+}
+
 // The steps that call into libjpeg hold no C++ objects: a longjmp out of libjpeg
 // would skip their destructors.
 bool read_jpeg_header(jpeg_decompress_struct* info, jpeg_failure* failure, std::FILE* file) {
     if (setjmp(failure->jump)) {
         return false;
     }
+    jpeg_progress_mgr* progress = info->progress;
     jpeg_create_decompress(info);
+    info->progress = progress;
     jpeg_stdio_src(info, file);
     jpeg_read_header(info, TRUE);
     return true;
@@ -91,12 +107,14 @@ bool read_jpeg_rows(jpeg_decompress_struct* info, jpeg_failure* failure, JSAMPLE
 struct jpeg_reader_state {
     jpeg_decompress_struct info = {};
     jpeg_failure failure = {};
+    jpeg_progress_mgr progress = {};
 
     jpeg_reader_state() {
         info.err = jpeg_std_error(&failure.manager);
         failure.manager.error_exit = on_jpeg_error;
         failure.manager.emit_message = on_jpeg_message;
         failure.manager.output_message = ignore_output;
+        progress.progress_monitor = on_jpeg_progress;
     }
     // Safe after a failed step too; does nothing when the object was never created.
     ~jpeg_reader_state() { jpeg_destroy_decompress(&info); }
@@ -110,6 +128,7 @@ rgb_image read_jpeg(picture_file& file) {
     const std::string& path = file.path();
     jpeg_reader_state state;
     jpeg_decompress_struct* info = &state.info;
+    info->progress = &state.progress;
     if (!read_jpeg_header(info, &state.failure, file.stream())) {
         throw_unreadable(path, "JPEG", state.failure.message);
     }

@@ -75,8 +75,12 @@ struct png_reader_state {
     png_reader_state& operator=(const png_reader_state&) = delete;
 };
 
-// Asks libpng for 8-bit RGB whatever the stored colour type and depth.
-void request_8_bit_rgb(png_structp png, png_infop info) {
+// Asks libpng for 8-bit RGB whatever the stored colour type and depth. Also a step that
+// libpng may leave by longjmp.
+bool request_8_bit_rgb(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
     int color_type = png_get_color_type(png, info);
     if (color_type == PNG_COLOR_TYPE_PALETTE) {
         png_set_palette_to_rgb(png);
@@ -89,6 +93,7 @@ void request_8_bit_rgb(png_structp png, png_infop info) {
     png_set_scale_16(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
+    return true;
 }
 
 // The size stands at a fixed place, in the IHDR chunk right after the signature; checking
@@ -124,7 +129,9 @@ rgb_image read_png(picture_file& file) {
         png_get_valid(state.png, state.info, PNG_INFO_tRNS)) {
         throw_not_supported(path);
     }
-    request_8_bit_rgb(state.png, state.info);
+    if (!request_8_bit_rgb(state.png, state.info)) {
+        throw_unreadable(path, "PNG", state.failure.message);
+    }
 
     int width = static_cast<int>(png_get_image_width(state.png, state.info));
     int height = static_cast<int>(png_get_image_height(state.png, state.info));

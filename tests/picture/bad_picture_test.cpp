@@ -80,6 +80,26 @@ void write_jpeg_declaring(const std::string& path, int width, int height) {
     write_bytes(path, jpeg);
 }
 
+// A progressive JPEG whose first scan comes 1001 times over: each repeat makes the decoder
+// pass over the whole picture again.
+void write_jpeg_with_endless_scans(const std::string& path) {
+    write_test_jpeg(path, 8, 8, 1, bytes(64, 0), true);
+    bytes jpeg = file_bytes(path);
+    std::size_t scan = 0;
+    while (!(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA)) {
+        ++scan;
+    }
+    std::size_t end = scan + 2;
+    while (!(jpeg[end] == 0xFF && jpeg[end + 1] != 0 && (jpeg[end + 1] & 0xF8) != 0xD0)) {
+        ++end;
+    }
+    bytes first_scan(jpeg.begin() + scan, jpeg.begin() + end);
+    for (int i = 0; i < 1000; ++i) {
+        jpeg.insert(jpeg.begin() + end, first_scan.begin(), first_scan.end());
+    }
+    write_bytes(path, jpeg);
+}
+
 bytes bmp_declaring(std::int32_t width, std::int32_t height) {
     return bmp_bytes({width, height, 24, 0, 40, {}, {}, {1, 2, 3, 0}});
 }
@@ -90,6 +110,10 @@ struct bad_input {
     std::function<void(const std::string&)> make;
     std::string message;
 };
+
+void PrintTo(const bad_input& input, std::ostream* out) {
+    *out << input.name;
+}
 
 const std::string too_large = " pixels; at most 16384 a side and 67108864 in all)";
 
@@ -141,6 +165,8 @@ std::vector<bad_input> bad_inputs() {
              });
          },
          "cut.bmp: cannot read BMP picture: unexpected end of file"},
+        {"EndlessJpegScans", "scans.jpg", write_jpeg_with_endless_scans,
+         "scans.jpg: cannot read JPEG picture: more than 1000 scans"},
         {"GifWithoutPicture", "none.gif",
          [](const std::string& p) {
              write_bytes(p, {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B});

@@ -73,7 +73,7 @@ void write_test_png(const std::string& path, const png_fixture& fixture) {
 }
 
 void write_test_jpeg(const std::string& path, int width, int height, int components,
-                     const std::vector<std::uint8_t>& samples) {
+                     const std::vector<std::uint8_t>& samples, bool progressive) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         throw std::runtime_error("cannot create " + path);
@@ -89,6 +89,9 @@ void write_test_jpeg(const std::string& path, int width, int height, int compone
     info.in_color_space = components == 3 ? JCS_RGB : components == 1 ? JCS_GRAYSCALE : JCS_CMYK;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&info);
+    }
     jpeg_start_compress(&info, TRUE);
     for (int y = 0; y < height; ++y) {
         JSAMPROW row =

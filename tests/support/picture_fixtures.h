@@ -34,7 +34,7 @@ void write_test_png(const std::string& path, const png_fixture& png);
 
 /// A JPEG written with libjpeg at quality 100; `components` is 3 (RGB), 1 (grey) or 4 (CMYK).
 void write_test_jpeg(const std::string& path, int width, int height, int components,
-                     const std::vector<std::uint8_t>& samples);
+                     const std::vector<std::uint8_t>& samples, bool progressive = false);
 
 /// A GIF written with giflib: palette (a power of two entries, 2-256), one frame of indices
 /// in row order, optionally interlaced, with a local instead of a global colour table, or
