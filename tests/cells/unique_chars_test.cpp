@@ -1,0 +1,58 @@
+#include "cells/unique_chars.h"
+
+#include <gtest/gtest.h>
+
+#include "common/c64.h"
+#include "support/test_support.h"
+
+namespace zarnit {
+namespace {
+
+using testing_support::file_bytes;
+using testing_support::scoped_temp_dir;
+
+TEST(C64charcompare, FirstDifferenceDecides) {
+    EXPECT_LT(c64charcompare({1, 9, 9}, {2, 0, 0}), 0);
+    EXPECT_GT(c64charcompare({3, 3, 5}, {3, 3, 4}), 0);
+    EXPECT_EQ(c64charcompare({3, 3, 4}, {3, 3, 4}), 0);
+    EXPECT_GT(c64charcompare({no_color, 0}, {15, 0}), 0);
+}
+
+TEST(StripDuplicateChars, KeepsOneOfEachGreatestFirst) {
+    charlist cells = {{1, 0}, {2, 0}, {1, 0}, {1, 1}, {2, 0}};
+    charlist expected = {{2, 0}, {1, 1}, {1, 0}};
+    EXPECT_EQ(strip_duplicate_chars(cells), expected);
+}
+
+TEST(StripDuplicateChars, CoveredPixelsSortAfterColors) {
+    charlist cells = {{3, 4}, {3, no_color}};
+    charlist expected = {{3, no_color}, {3, 4}};
+    EXPECT_EQ(strip_duplicate_chars(cells), expected);
+}
+
+TEST(StripDuplicateChars, IdenticalCellsGiveOne) {
+    charlist cells(5, c64char{7, 7, 7});
+    EXPECT_EQ(strip_duplicate_chars(cells).size(), 1u);
+}
+
+TEST(FindCharInArray, LastEqualPositionOrZero) {
+    charlist array = {{1}, {2}, {1}};
+    EXPECT_EQ(find_char_in_array({1}, array), 2);
+    EXPECT_EQ(find_char_in_array({2}, array), 1);
+    EXPECT_EQ(find_char_in_array({3}, array), 0);
+}
+
+TEST(CalcCharmap, PositionOfEveryCellInProductionOrder) {
+    charlist cells = {{1, 0}, {2, 0}, {1, 0}, {1, 1}};
+    charlist unique = strip_duplicate_chars(cells);
+    EXPECT_EQ(calc_charmap(cells, unique), (std::vector<int>{2, 0, 2, 1}));
+}
+
+TEST(DumpCharmap, OneBytePerCell) {
+    scoped_temp_dir dir;
+    dump_charmap({2, 0, 255, 1}, dir.file("pic.png"));
+    EXPECT_EQ(file_bytes(dir.file("pic.png_map.bin")), (std::vector<std::uint8_t>{2, 0, 255, 1}));
+}
+
+}  // namespace
+}  // namespace zarnit
