@@ -12,7 +12,10 @@ const std::array<std::uint32_t, 16> palette = {
 };
 
 std::uint32_t get_c64_color(int index) {
-    check(index >= 0 && index < 16, "colour index " + std::to_string(index) + " out of range");
+    // Called for every pixel and palette entry: the message is built only on failure.
+    if (index < 0 || index >= 16) {
+        throw error("colour index " + std::to_string(index) + " out of range");
+    }
     return palette[index];
 }
 

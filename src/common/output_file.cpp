@@ -20,21 +20,27 @@ output_file::output_file(std::string path) : m_path(std::move(path)) {
 }
 
 void output_file::put(std::uint8_t byte) {
-    check(is_open(), m_path + ": write after close");
+    if (!is_open()) {
+        throw error(m_path + ": write after close");
+    }
     if (std::fputc(byte, m_file.get()) == EOF) {
         throw error(system_message(m_path));
     }
 }
 
 void output_file::write_text(const std::string& text) {
-    check(is_open(), m_path + ": write after close");
+    if (!is_open()) {
+        throw error(m_path + ": write after close");
+    }
     if (std::fwrite(text.data(), 1, text.size(), m_file.get()) != text.size()) {
         throw error(system_message(m_path));
     }
 }
 
 void output_file::printf(const char* format, ...) {
-    check(is_open(), m_path + ": write after close");
+    if (!is_open()) {
+        throw error(m_path + ": write after close");
+    }
     std::va_list args;
     va_start(args, format);
     int written = std::vfprintf(m_file.get(), format, args);
@@ -61,8 +67,10 @@ void output_file::close() {
 }
 
 void write_int(output_file& out, int value) {
-    check(value >= 0 && value <= 255,
-          out.path() + ": value " + std::to_string(value) + " does not fit in a byte");
+    // Called for every byte written: the message is built only on failure.
+    if (value < 0 || value > 255) {
+        throw error(out.path() + ": value " + std::to_string(value) + " does not fit in a byte");
+    }
     out.put(static_cast<std::uint8_t>(value));
 }
 
