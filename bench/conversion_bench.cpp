@@ -135,17 +135,17 @@ int main(int argc, char** argv) {
                           return distinct(r, {0}, 4);
                       }));
     // Unique cells: 200 different cells, repeated over the screen.
-    zarnit::write_png(dir + "/unique.png", make_picture(
-                                               320, 200, 8, 8, false,
-                                               [](auto& r, int) { return distinct(r, {}, 2); },
-                                               200));
+    zarnit::write_png(
+        dir + "/unique.png",
+        make_picture(
+            320, 200, 8, 8, false, [](auto& r, int) { return distinct(r, {}, 2); }, 200));
     // ESCOS blocks are 24 x 21: 13 x 10 blocks, the nearest to a full screen.
     zarnit::write_png(dir + "/escos.png", make_picture(312, 210, 24, 21, false, [](auto& r, int) {
                           return distinct(r, {0}, 2);
                       }));
-    zarnit::write_png(dir + "/escos-mc.png",
-                      make_picture(312, 210, 24, 21, true,
-                                   [](auto& r, int) { return distinct(r, {0, 1, 2}, 4); }));
+    zarnit::write_png(dir + "/escos-mc.png", make_picture(312, 210, 24, 21, true, [](auto& r, int) {
+                          return distinct(r, {0, 1, 2}, 4);
+                      }));
 
     std::vector<bench_case> cases = {
         {"hires", "hires.png", {}},
@@ -155,8 +155,7 @@ int main(int argc, char** argv) {
         {"ESCOS multicolor", "escos-mc.png", {"-e2", "-mc"}},
     };
     std::printf("median of %d runs, wall clock, process start included\n", runs);
-    std::printf("%-18s %-14s %10s %10s %7s\n", "mode", "picture", "zarnit ms", "floor ms",
-                "ratio");
+    std::printf("%-18s %-14s %10s %10s %7s\n", "mode", "picture", "zarnit ms", "floor ms", "ratio");
     for (const bench_case& c : cases) {
         std::vector<std::string> args = c.options;
         args.push_back(c.file);

@@ -16,8 +16,7 @@ void process_row(const indexed_image& image, int x0, int y, int cell_width, c64c
 }
 
 /// The cell whose top-left pixel is (x0, y0), its rows concatenated.
-c64char process_char(const indexed_image& image, int x0, int y0, int cell_width,
-                     int cell_height) {
+c64char process_char(const indexed_image& image, int x0, int y0, int cell_width, int cell_height) {
     c64char cell;
     cell.reserve(static_cast<std::size_t>(cell_width) * static_cast<std::size_t>(cell_height));
     for (int i = 0; i < cell_height; ++i) {

@@ -34,8 +34,8 @@ std::vector<int> take_candidates(colorset candidates, std::size_t needed) {
 
 /// Runs the background search that fits the mode, unless a background is forced, and
 /// reports what it found.
-picture_colors choose_picture_colors(display_mode mode, int bg_color, bool escos,
-                                     int cell_width, bool debug, const charlist& cells) {
+picture_colors choose_picture_colors(display_mode mode, int bg_color, bool escos, int cell_width,
+                                     bool debug, const charlist& cells) {
     picture_colors colors;
     colors.bg_color = bg_color;
     if (bg_color != no_color) {
@@ -54,15 +54,14 @@ picture_colors choose_picture_colors(display_mode mode, int bg_color, bool escos
         std::printf("$d025: %d\n", colors.sprite_color1);
         std::printf("$d026: %d\n", colors.sprite_color2);
     } else {
-        colors.bg_color =
-            take_candidates(find_bg_colors(cell_width, cells, mode, debug), 1)[0];
+        colors.bg_color = take_candidates(find_bg_colors(cell_width, cells, mode, debug), 1)[0];
         std::printf("bgcolor: %d\n", colors.bg_color);
     }
     return colors;
 }
 
-void dump_chars(display_mode mode, const picture_colors& colors, int cell_width,
-                int cell_height, const charlist& cells, const std::string& base_name) {
+void dump_chars(display_mode mode, const picture_colors& colors, int cell_width, int cell_height,
+                const charlist& cells, const std::string& base_name) {
     if (mode == display_mode::hires) {
         dump_hires_chars(cell_width, cell_height, colors.bg_color, cells, base_name);
     } else {
@@ -73,11 +72,10 @@ void dump_chars(display_mode mode, const picture_colors& colors, int cell_width,
 
 }  // namespace
 
-int process_charlist(display_mode mode, int bg_color, bool escos, bool unique_chars,
-                     int cell_width, int cell_height, bool debug, const charlist& cells,
+int process_charlist(display_mode mode, int bg_color, bool escos, bool unique_chars, int cell_width,
+                     int cell_height, bool debug, const charlist& cells,
                      const std::string& base_name) {
-    picture_colors colors =
-        choose_picture_colors(mode, bg_color, escos, cell_width, debug, cells);
+    picture_colors colors = choose_picture_colors(mode, bg_color, escos, cell_width, debug, cells);
     if (!unique_chars) {
         dump_chars(mode, colors, cell_width, cell_height, cells, base_name);
         return colors.bg_color;

@@ -18,9 +18,8 @@ int c64charcompare(const c64char& a, const c64char& b) {
 
 charlist strip_duplicate_chars(const charlist& cells) {
     charlist sorted = cells;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const c64char& a, const c64char& b) {
-        return c64charcompare(a, b) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const c64char& a, const c64char& b) { return c64charcompare(a, b) < 0; });
     // One cell of each run of equal cells survives; the result runs from the greatest down.
     charlist unique;
     for (std::size_t i = 0; i < sorted.size(); ++i) {

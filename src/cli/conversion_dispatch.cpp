@@ -39,8 +39,8 @@ void convert_indexed_picture(settings& run, const std::string& base_name, indexe
     charlist cells = get_charlist(image, cell_width, cell_height);
 
     // Stage point: with `interlace` the two-frame path replaces this single hub call.
-    run.bg_color = process_charlist(run.mode, run.bg_color, run.escos, run.unique_chars,
-                                    cell_width, cell_height, run.debug, cells, base_name);
+    run.bg_color = process_charlist(run.mode, run.bg_color, run.escos, run.unique_chars, cell_width,
+                                    cell_height, run.debug, cells, base_name);
 
     // Stage point: the display-program stage (-p) runs here with run.bg_color and the
     // second frame's background (0 without interlace).

@@ -40,11 +40,11 @@ TEST_P(FindBgColorsCellRule, IntersectsTheFourColorCells) {
 
 INSTANTIATE_TEST_SUITE_P(
     BackgroundSearch, FindBgColorsCellRule,
-    testing::Values(
-        search_case{"SmallCellsLeaveAll", {{1, 2, 3}, {4, 4}, {5}}, colorset::all()},
-        search_case{"OneFourColorCell", {{2, 5, 9, 12}, {1, 3}}, set_of({2, 5, 9, 12})},
-        search_case{"TwoCellsShareOne", {{0, 1, 2, 3}, {0, 4, 5, 6}}, set_of({0})},
-        search_case{"CoveredPixelsDoNotCount", {{1, 2, 3, no_color, 4}}, set_of({1, 2, 3, 4})}),
+    testing::Values(search_case{"SmallCellsLeaveAll", {{1, 2, 3}, {4, 4}, {5}}, colorset::all()},
+                    search_case{"OneFourColorCell", {{2, 5, 9, 12}, {1, 3}}, set_of({2, 5, 9, 12})},
+                    search_case{"TwoCellsShareOne", {{0, 1, 2, 3}, {0, 4, 5, 6}}, set_of({0})},
+                    search_case{
+                        "CoveredPixelsDoNotCount", {{1, 2, 3, no_color, 4}}, set_of({1, 2, 3, 4})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct failure_case {
@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     BackgroundSearch, FindBgColorsCellRuleFails,
     testing::Values(
         failure_case{"NoCommonColor", {{0, 1, 2, 3}, {4, 5, 6, 7}}, "Can't find background color!"},
-        failure_case{"FiveColors", {{1, 2, 3}, {1, 2, 3, 4, 5}}, "Too many colors in a single char!"},
+        failure_case{
+            "FiveColors", {{1, 2, 3}, {1, 2, 3, 4, 5}}, "Too many colors in a single char!"},
         failure_case{"EmptyCandidatesComeFirst",
                      {{0, 1, 2, 3}, {4, 5, 6, 7}, {1, 2, 3, 4, 5}},
                      "Can't find background color!"},

@@ -47,8 +47,8 @@ TEST_P(ProcessCharlist, ChoosesAndReportsTheBackground) {
     int width = c.escos ? sprite_width : char_width;
     int height = c.escos ? sprite_height : char_height;
     CaptureStdout();
-    int result = process_charlist(c.mode, c.bg_color, c.escos, false, width, height, false,
-                                  c.cells, dir.file("pic"));
+    int result = process_charlist(c.mode, c.bg_color, c.escos, false, width, height, false, c.cells,
+                                  dir.file("pic"));
     EXPECT_EQ(GetCapturedStdout(), c.printed);
     EXPECT_EQ(result, c.result);
 }
@@ -58,22 +58,49 @@ constexpr std::size_t block = sprite_width * sprite_height;
 INSTANTIATE_TEST_SUITE_P(
     CellListProcessing, ProcessCharlist,
     testing::Values(
-        hub_case{"HiresSearchesNothing", display_mode::hires, no_color, false,
-                 {cell_of({1, 2})}, no_color, ""},
-        hub_case{"ForcedBackgroundIsKept", display_mode::multicolor, 6, false,
-                 {cell_of({0, 1, 2, 3})}, 6, ""},
-        hub_case{"HighestCommonColor", display_mode::multicolor, no_color, false,
-                 {cell_of({0, 6, 1, 2}), cell_of({0, 6, 3, 4}), cell_of({9})}, 6,
-                 "bgcolor: 6\n"},
-        hub_case{"EscosHiresSingleColorBlocks", display_mode::hires, no_color, true,
-                 {cell_of({3}, block), cell_of({4}, block)}, 15, "bgcolor: 15\n"},
-        hub_case{"EscosHiresForced", display_mode::hires, 2, true, {cell_of({3, 4}, block)}, 2,
+        hub_case{"HiresSearchesNothing",
+                 display_mode::hires,
+                 no_color,
+                 false,
+                 {cell_of({1, 2})},
+                 no_color,
                  ""},
-        hub_case{"EscosMulticolorSharedColors", display_mode::multicolor, no_color, true,
-                 {cell_of({1, 6, 11, 14}, block), cell_of({6, 11, 14}, block)}, 14,
+        hub_case{"ForcedBackgroundIsKept",
+                 display_mode::multicolor,
+                 6,
+                 false,
+                 {cell_of({0, 1, 2, 3})},
+                 6,
+                 ""},
+        hub_case{"HighestCommonColor",
+                 display_mode::multicolor,
+                 no_color,
+                 false,
+                 {cell_of({0, 6, 1, 2}), cell_of({0, 6, 3, 4}), cell_of({9})},
+                 6,
+                 "bgcolor: 6\n"},
+        hub_case{"EscosHiresSingleColorBlocks",
+                 display_mode::hires,
+                 no_color,
+                 true,
+                 {cell_of({3}, block), cell_of({4}, block)},
+                 15,
+                 "bgcolor: 15\n"},
+        hub_case{"EscosHiresForced", display_mode::hires, 2, true, {cell_of({3, 4}, block)}, 2, ""},
+        hub_case{"EscosMulticolorSharedColors",
+                 display_mode::multicolor,
+                 no_color,
+                 true,
+                 {cell_of({1, 6, 11, 14}, block), cell_of({6, 11, 14}, block)},
+                 14,
                  "bgcolor: 14\n$d025: 11\n$d026: 6\n"},
-        hub_case{"EscosMulticolorForced", display_mode::multicolor, 3, true,
-                 {cell_of({1, 6, 11, 14}, block)}, 3, ""}),
+        hub_case{"EscosMulticolorForced",
+                 display_mode::multicolor,
+                 3,
+                 true,
+                 {cell_of({1, 6, 11, 14}, block)},
+                 3,
+                 ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProcessCharlistFails, TooFewSharedColorCandidates) {
@@ -81,8 +108,8 @@ TEST(ProcessCharlistFails, TooFewSharedColorCandidates) {
     charlist blocks = {cell_of({1, 2, 3, 4}, block), cell_of({1, 2, 5, 6}, block)};
     EXPECT_THAT(
         [&] {
-            process_charlist(display_mode::multicolor, no_color, true, false, 24, 21, false,
-                             blocks, dir.file("pic"));
+            process_charlist(display_mode::multicolor, no_color, true, false, 24, 21, false, blocks,
+                             dir.file("pic"));
         },
         ThrowsMessage<error>(StrEq("Too few possible bgcolors found!\n")));
     EXPECT_FALSE(file_exists(dir.file("pic.bin")));
@@ -116,9 +143,9 @@ TEST(ProcessCharlistUnique, WritesOneEntryPerUniqueCellAndTheMap) {
     scoped_temp_dir dir;
     std::string base = dir.file("pic");
     charlist cells = {cell_of({5}), cell_of({7}), cell_of({5}), cell_of({6})};
-    EXPECT_EQ(process_charlist(display_mode::hires, no_color, false, true, 8, 8, false, cells,
-                               base),
-              no_color);
+    EXPECT_EQ(
+        process_charlist(display_mode::hires, no_color, false, true, 8, 8, false, cells, base),
+        no_color);
     EXPECT_EQ(file_bytes(base + "-v.bin"), (bytes{7, 6, 5}));
     EXPECT_EQ(file_bytes(base + ".bin").size(), 24u);
     EXPECT_EQ(file_bytes(base + "_map.bin"), (bytes{2, 0, 2, 1}));
@@ -144,8 +171,7 @@ TEST(ProcessCharlistUnique, RefusesMoreThan256BeforeWritingAnything) {
     charlist cells = distinct_cells(257);
     EXPECT_THAT(
         [&] {
-            process_charlist(display_mode::hires, no_color, false, true, 8, 8, false, cells,
-                             base);
+            process_charlist(display_mode::hires, no_color, false, true, 8, 8, false, cells, base);
         },
         ThrowsMessage<error>(StrEq("More than 256 unique chars!")));
     EXPECT_FALSE(file_exists(base + ".bin"));
@@ -158,8 +184,7 @@ TEST(ProcessCharlistUnique, NoMapWhenTheWriterFails) {
     charlist cells = {cell_of({1, 2, 3})};
     EXPECT_THAT(
         [&] {
-            process_charlist(display_mode::hires, no_color, false, true, 8, 8, false, cells,
-                             base);
+            process_charlist(display_mode::hires, no_color, false, true, 8, 8, false, cells, base);
         },
         ThrowsMessage<error>(StrEq("Too many colors!")));
     EXPECT_FALSE(file_exists(base + "_map.bin"));

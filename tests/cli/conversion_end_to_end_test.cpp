@@ -71,7 +71,8 @@ void expect_same_bytes(const std::string& name, const bytes& actual, const bytes
         return;
     }
     std::size_t offset = 0;
-    while (offset < actual.size() && offset < expected.size() && actual[offset] == expected[offset]) {
+    while (offset < actual.size() && offset < expected.size() &&
+           actual[offset] == expected[offset]) {
         ++offset;
     }
     ADD_FAILURE() << name << ": " << actual.size() << " bytes, expected " << expected.size()
@@ -148,25 +149,29 @@ const rows escos_mc_pixels = canvas(72, 21, 'e')
                                  .put(24, 0, "11111111bbbbbbbb666666ee")
                                  .put(48, 0, "2299eeee2222222299999999")
                                  .pixels;
-const bytes escos_mc_bitmap = bytes{0x1B, 0x00, 0xFF} + repeat(0, 60) +
-                              bytes{0xAA, 0x55, 0xFC} + repeat(0, 60) + repeat(0, 63);
+const bytes escos_mc_bitmap = bytes{0x1B, 0x00, 0xFF} + repeat(0, 60) + bytes{0xAA, 0x55, 0xFC} +
+                              repeat(0, 60) + repeat(0, 63);
 
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, Conversion,
     testing::Values(
-        conversion_case{"HiresByDefault",
-                        {{"pic.png", hires_pixels}},
-                        {"pic.png"},
-                        {{"pic.png.bin", hires_cell0 + repeat(0, 8)},
-                         {"pic.png-v.bin", {0x27, 0x05}}},
-                        "",
-                        0,
-                        "",
-                        {"pic.png_map.bin", "pic.png-c.bin"}},
+        conversion_case{
+            "HiresByDefault",
+            {{"pic.png", hires_pixels}},
+            {"pic.png"},
+            {{"pic.png.bin", hires_cell0 + repeat(0, 8)}, {"pic.png-v.bin", {0x27, 0x05}}},
+            "",
+            0,
+            "",
+            {"pic.png_map.bin", "pic.png-c.bin"}},
         conversion_case{"HiresUniqueCells",
-                        {{"pic.png", canvas(24, 8, '5').fill(8, 0, 8, 8, '7')
-                                         .put(8, 0, "77227722").put(8, 1, "22222222")
-                                         .put(8, 3, "2").put(15, 4, "2").put(8, 5, "72727272")
+                        {{"pic.png", canvas(24, 8, '5')
+                                         .fill(8, 0, 8, 8, '7')
+                                         .put(8, 0, "77227722")
+                                         .put(8, 1, "22222222")
+                                         .put(8, 3, "2")
+                                         .put(15, 4, "2")
+                                         .put(8, 5, "72727272")
                                          .pixels}},
                         {"-u", "pic.png"},
                         {{"pic.png.bin", hires_cell0 + repeat(0, 8)},
@@ -195,25 +200,27 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"pic.png.bin", mc_bitmap}},
                         "Find bg colors...\nbgcolor: 0\n"},
         conversion_case{"MulticolorForcedBackground",
-                        {{"pic.png", canvas(16, 8, '6').fill(0, 0, 8, 8, '0')
-                                         .put(0, 0, "00cc7733").put(8, 0, "66996699")
+                        {{"pic.png", canvas(16, 8, '6')
+                                         .fill(0, 0, 8, 8, '0')
+                                         .put(0, 0, "00cc7733")
+                                         .put(8, 0, "66996699")
                                          .pixels}},
                         {"pic.png", "-mc", "-bg", "6"},
                         // Cell 0 lacks the background among four colours: all %00.
                         {{"pic.png.bin", repeat(0, 8) + bytes{0x11} + repeat(0, 7)},
                          {"pic.png-c.bin", {255, 255}},
                          {"pic.png-v.bin", {0x00, 0x90}}}},
-        conversion_case{"BackgroundCarriesToLaterFiles",
-                        {{"a.png", canvas(16, 8, '6').put(0, 0, "00112266")
-                                       .put(8, 0, "33445566").pixels},
-                         {"b.png", canvas(8, 8, '6').put(0, 0, "99999999").pixels}},
-                        {"-mc", "a.png", "b.png"},
-                        {{"a.png-c.bin", {0, 3}},
-                         {"a.png-v.bin", {0x21, 0x54}},
-                         {"b.png.bin", bytes{0x55} + repeat(0, 7)},
-                         {"b.png-c.bin", {255}},
-                         {"b.png-v.bin", {0x90}}},
-                        "bgcolor: 6\n"},
+        conversion_case{
+            "BackgroundCarriesToLaterFiles",
+            {{"a.png", canvas(16, 8, '6').put(0, 0, "00112266").put(8, 0, "33445566").pixels},
+             {"b.png", canvas(8, 8, '6').put(0, 0, "99999999").pixels}},
+            {"-mc", "a.png", "b.png"},
+            {{"a.png-c.bin", {0, 3}},
+             {"a.png-v.bin", {0x21, 0x54}},
+             {"b.png.bin", bytes{0x55} + repeat(0, 7)},
+             {"b.png-c.bin", {255}},
+             {"b.png-v.bin", {0x90}}},
+            "bgcolor: 6\n"},
         conversion_case{"EscosHires",
                         {{"pic.png", escos_hires_pixels}},
                         {"-e2", "pic.png"},
@@ -229,26 +236,25 @@ INSTANTIATE_TEST_SUITE_P(
                         // Forced background 0 is in neither colour: every pixel a 1 bit.
                         {{"b.png.bin", repeat(0xFF, 63)}, {"b.png-colors.bin", {4}}},
                         "bgcolor: 0\n"},
-        conversion_case{"EscosHalvedWidth",
-                        {{"pic.png", canvas(48, 21, '7').put(0, 0, "00").pixels}},
-                        {"-e", "pic.png"},
-                        {{"pic.png.bin", bytes{0x80, 0, 0} + repeat(0, 60)},
-                         {"pic.png-colors.bin", {0}}},
-                        "bgcolor: 7\n"},
-        conversion_case{"EscosCustomHeight",
-                        {{"pic.png", canvas(24, 16, '0').fill(0, 15, 24, 1, '3').pixels}},
-                        {"-e2", "-y", "16", "pic.png"},
-                        // Background 3, the higher colour: the colour 0 pixels are 1 bits.
-                        {{"pic.png.bin", repeat(0xFF, 45) + repeat(0, 3)},
-                         {"pic.png-colors.bin", {0}}},
-                        "custom char height: 16\nbgcolor: 3\n"},
-        conversion_case{"EscosMulticolor",
-                        {{"pic.png", escos_mc_pixels}},
-                        {"-mc", "-e2", "pic.png"},
-                        {{"pic.png.bin", escos_mc_bitmap},
-                         {"pic.png-c.bin", {2, 1, 0}},
-                         {"pic.png-v.bin", {}}},
-                        "bgcolor: 14\n$d025: 11\n$d026: 6\n"},
+        conversion_case{
+            "EscosHalvedWidth",
+            {{"pic.png", canvas(48, 21, '7').put(0, 0, "00").pixels}},
+            {"-e", "pic.png"},
+            {{"pic.png.bin", bytes{0x80, 0, 0} + repeat(0, 60)}, {"pic.png-colors.bin", {0}}},
+            "bgcolor: 7\n"},
+        conversion_case{
+            "EscosCustomHeight",
+            {{"pic.png", canvas(24, 16, '0').fill(0, 15, 24, 1, '3').pixels}},
+            {"-e2", "-y", "16", "pic.png"},
+            // Background 3, the higher colour: the colour 0 pixels are 1 bits.
+            {{"pic.png.bin", repeat(0xFF, 45) + repeat(0, 3)}, {"pic.png-colors.bin", {0}}},
+            "custom char height: 16\nbgcolor: 3\n"},
+        conversion_case{
+            "EscosMulticolor",
+            {{"pic.png", escos_mc_pixels}},
+            {"-mc", "-e2", "pic.png"},
+            {{"pic.png.bin", escos_mc_bitmap}, {"pic.png-c.bin", {2, 1, 0}}, {"pic.png-v.bin", {}}},
+            "bgcolor: 14\n$d025: 11\n$d026: 6\n"},
         conversion_case{"EscosMulticolorUnique",
                         {{"pic.png", canvas(72, 21, '3').fill(24, 0, 24, 21, '5').pixels}},
                         {"-e2", "-mc", "-u", "-bg", "0", "pic.png"},
@@ -262,48 +268,100 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     EndToEndFailures, Conversion,
     testing::Values(
-        conversion_case{"HeightNotAMultiple", {{"pic.png", canvas(8, 12, '1').pixels}},
-                        {"pic.png"}, {}, "", 2, "Height is not a multiple of 8\n",
+        conversion_case{"HeightNotAMultiple",
+                        {{"pic.png", canvas(8, 12, '1').pixels}},
+                        {"pic.png"},
+                        {},
+                        "",
+                        2,
+                        "Height is not a multiple of 8\n",
                         {"pic.png.bin"}},
-        conversion_case{"WidthNotAMultiple", {{"pic.png", canvas(12, 8, '1').pixels}},
-                        {"pic.png"}, {}, "", 2, "Width is not a multiple of 8\n"},
-        conversion_case{"CustomHeightNotAMultiple", {{"pic.png", canvas(8, 8, '1').pixels}},
-                        {"-y", "10", "pic.png"}, {}, "custom char height: 10\n", 2,
+        conversion_case{"WidthNotAMultiple",
+                        {{"pic.png", canvas(12, 8, '1').pixels}},
+                        {"pic.png"},
+                        {},
+                        "",
+                        2,
+                        "Width is not a multiple of 8\n"},
+        conversion_case{"CustomHeightNotAMultiple",
+                        {{"pic.png", canvas(8, 8, '1').pixels}},
+                        {"-y", "10", "pic.png"},
+                        {},
+                        "custom char height: 10\n",
+                        2,
                         "Height is not a multiple of 10\n"},
-        conversion_case{"SpriteWidthNotAMultiple", {{"pic.png", canvas(32, 21, '1').pixels}},
-                        {"-e2", "pic.png"}, {}, "", 2, "Width is not a multiple of 24\n"},
-        conversion_case{"NegativeCustomHeight", {{"pic.png", canvas(8, 8, '1').pixels}},
-                        {"-y", "-8", "pic.png"}, {}, "custom char height: -8\n", 2,
-                        "Cell height must be positive, not -8\n", {"pic.png.bin"}},
-        conversion_case{"EscosWithOverlays", {{"pic.png", canvas(24, 21, '1').pixels}},
-                        {"-e2", "-s", "pic.png"}, {}, "", 2,
+        conversion_case{"SpriteWidthNotAMultiple",
+                        {{"pic.png", canvas(32, 21, '1').pixels}},
+                        {"-e2", "pic.png"},
+                        {},
+                        "",
+                        2,
+                        "Width is not a multiple of 24\n"},
+        conversion_case{"NegativeCustomHeight",
+                        {{"pic.png", canvas(8, 8, '1').pixels}},
+                        {"-y", "-8", "pic.png"},
+                        {},
+                        "custom char height: -8\n",
+                        2,
+                        "Cell height must be positive, not -8\n",
+                        {"pic.png.bin"}},
+        conversion_case{"EscosWithOverlays",
+                        {{"pic.png", canvas(24, 21, '1').pixels}},
+                        {"-e2", "-s", "pic.png"},
+                        {},
+                        "",
+                        2,
                         "-e and -e2 cannot be combined with -s\n",
                         {"pic.png.bin", "pic.png-sprites.bin", "pic.png-swap.a"}},
         conversion_case{"HiresThreeColors",
                         {{"pic.png", canvas(16, 8, '1').put(8, 0, "23").pixels}},
-                        {"pic.png"}, {{"pic.png.bin", repeat(0, 8)}, {"pic.png-v.bin", {1}}}, "",
-                        2, "Too many colors!\n"},
+                        {"pic.png"},
+                        {{"pic.png.bin", repeat(0, 8)}, {"pic.png-v.bin", {1}}},
+                        "",
+                        2,
+                        "Too many colors!\n"},
         conversion_case{"MulticolorFiveColors",
                         {{"pic.png", canvas(8, 8, '1').put(0, 0, "2345").pixels}},
-                        {"-mc", "pic.png"}, {}, "", 2, "Too many colors in a single char!\n",
+                        {"-mc", "pic.png"},
+                        {},
+                        "",
+                        2,
+                        "Too many colors in a single char!\n",
                         {"pic.png.bin"}},
         conversion_case{"MulticolorNoCommonColor",
-                        {{"pic.png", canvas(16, 8, '0').put(0, 0, "0123").fill(8, 0, 8, 8, '4')
-                                         .put(8, 0, "44556677").pixels}},
-                        {"-mc", "pic.png"}, {}, "", 2, "Can't find background color!\n"},
-        conversion_case{"MulticolorFiveColorsWithForcedBackground",
-                        {{"pic.png", canvas(8, 8, '1').put(0, 0, "11223344").put(0, 1, "55")
+                        {{"pic.png", canvas(16, 8, '0')
+                                         .put(0, 0, "0123")
+                                         .fill(8, 0, 8, 8, '4')
+                                         .put(8, 0, "44556677")
                                          .pixels}},
-                        {"-mc", "-bg", "0", "pic.png"}, {{"pic.png.bin", {}}}, "", 2,
-                        "Too many colors in a single char after downsampling!\n"},
-        conversion_case{"EscosMulticolorTooFewCandidates",
-                        {{"pic.png", canvas(48, 21, '1').put(0, 0, "234").put(24, 0, "256")
-                                         .pixels}},
-                        {"-e2", "-mc", "pic.png"}, {}, "", 2,
-                        "Too few possible bgcolors found!\n\n", {"pic.png.bin"}},
+                        {"-mc", "pic.png"},
+                        {},
+                        "",
+                        2,
+                        "Can't find background color!\n"},
+        conversion_case{
+            "MulticolorFiveColorsWithForcedBackground",
+            {{"pic.png", canvas(8, 8, '1').put(0, 0, "11223344").put(0, 1, "55").pixels}},
+            {"-mc", "-bg", "0", "pic.png"},
+            {{"pic.png.bin", {}}},
+            "",
+            2,
+            "Too many colors in a single char after downsampling!\n"},
+        conversion_case{
+            "EscosMulticolorTooFewCandidates",
+            {{"pic.png", canvas(48, 21, '1').put(0, 0, "234").put(24, 0, "256").pixels}},
+            {"-e2", "-mc", "pic.png"},
+            {},
+            "",
+            2,
+            "Too few possible bgcolors found!\n\n",
+            {"pic.png.bin"}},
         conversion_case{"EscosMulticolorFiveColors",
                         {{"pic.png", canvas(24, 21, '1').put(0, 0, "2345").pixels}},
-                        {"-mc", "-e2", "pic.png"}, {}, "", 2,
+                        {"-mc", "-e2", "pic.png"},
+                        {},
+                        "",
+                        2,
                         "Too many colors in a single sprite block!\n"},
         conversion_case{"LaterFilesAreNotConverted",
                         {{"a.png", canvas(8, 8, '1').pixels},
@@ -311,7 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
                          {"c.png", canvas(8, 8, '1').pixels}},
                         {"a.png", "b.png", "c.png"},
                         {{"a.png.bin", repeat(0, 8)}, {"a.png-v.bin", {1}}, {"b.png.bin", {}}},
-                        "", 2, "Too many colors!\n", {"c.png.bin", "c.png-v.bin"}}),
+                        "",
+                        2,
+                        "Too many colors!\n",
+                        {"c.png.bin", "c.png-v.bin"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 /// 257 distinct two-colour cells in one column: cell i shows its number in binary.
@@ -368,9 +429,9 @@ TEST(EndToEndOutputFailures, DiskFull) {
         const char* file;
         std::vector<std::string> arguments;
     };
-    for (const full_case& c : {full_case{"pic.png.bin", {"pic.png"}},
-                               full_case{"pic.png-v.bin", {"pic.png"}},
-                               full_case{"pic.png_map.bin", {"-u", "pic.png"}}}) {
+    for (const full_case& c :
+         {full_case{"pic.png.bin", {"pic.png"}}, full_case{"pic.png-v.bin", {"pic.png"}},
+          full_case{"pic.png_map.bin", {"-u", "pic.png"}}}) {
         SCOPED_TRACE(c.file);
         scoped_temp_dir dir;
         write_palette_png(dir.file("pic.png"), hires_pixels);

@@ -136,8 +136,11 @@ TEST(DumpHiresChars, FailingCellLeavesTheEarlierCellsWritten) {
     c64char bad(64, 1);
     bad[0] = 2;
     bad[1] = 3;
-    EXPECT_THAT([&] { dump_hires_chars(8, 8, no_color, {c64char(64, 4), bad}, base); },
-                ThrowsMessage<error>(StrEq("Too many colors!")));
+    EXPECT_THAT(
+        [&] {
+            dump_hires_chars(8, 8, no_color, {c64char(64, 4), bad}, base);
+        },
+        ThrowsMessage<error>(StrEq("Too many colors!")));
     EXPECT_EQ(file_bytes(base + ".bin"), bytes(8, 0));
     EXPECT_EQ(file_bytes(base + "-v.bin"), bytes{4});
 }

@@ -73,8 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MulticolorEncoder, FiveColorsAfterDownsamplingAreRefused) {
     c64char cell = char_with_first_row("11223344", '5');
-    EXPECT_THAT([&] { mc_write(8, cell, {0, 0, 1}); },
-                ThrowsMessage<error>(StrEq("Too many colors in a single char after downsampling!")));
+    EXPECT_THAT(
+        [&] {
+            mc_write(8, cell, {0, 0, 1});
+        },
+        ThrowsMessage<error>(StrEq("Too many colors in a single char after downsampling!")));
 }
 
 /// A 24 x 21 block whose first row is `first_row` (24 digits) and whose other pixels are `fill`.
@@ -108,13 +111,25 @@ INSTANTIATE_TEST_SUITE_P(
     MulticolorEncoder, EscosMcBlock,
     testing::Values(
         // 14, 11, 2, 6 encode as 00, 01, 10, 11.
-        escos_case{"OwnColor", {14, 11, 6}, block_with_first_row("eebb2266eeeeeeee66666666", 'e'),
-                   2, {0x1B, 0x00, 0xFF}, 0x00},
-        escos_case{"TwoOwnColorsAreDropped", {14, 11, 6},
-                   block_with_first_row("2299bbbb2222222299999999", 'e'), 0, {0x05, 0x00, 0x00}, 0x00},
+        escos_case{"OwnColor",
+                   {14, 11, 6},
+                   block_with_first_row("eebb2266eeeeeeee66666666", 'e'),
+                   2,
+                   {0x1B, 0x00, 0xFF},
+                   0x00},
+        escos_case{"TwoOwnColorsAreDropped",
+                   {14, 11, 6},
+                   block_with_first_row("2299bbbb2222222299999999", 'e'),
+                   0,
+                   {0x05, 0x00, 0x00},
+                   0x00},
         // With -bg 0 the shared colours 0 and 1: 0 is %01, since that assignment comes later.
-        escos_case{"SharedColorOverridesBackground", {0, 0, 1},
-                   block_with_first_row("001133331111111100000000", '0'), 3, {0x7A, 0xFF, 0x55}, 0x55}),
+        escos_case{"SharedColorOverridesBackground",
+                   {0, 0, 1},
+                   block_with_first_row("001133331111111100000000", '0'),
+                   3,
+                   {0x7A, 0xFF, 0x55},
+                   0x55}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DumpMcChars, WritesBitmapColorAndScreenInCellOrder) {
