@@ -222,8 +222,9 @@ INSTANTIATE_TEST_SUITE_P(Intake, BadPicture, testing::ValuesIn(bad_inputs()),
 
 TEST(GoodPicture, MislabelledPictureConvertsThroughTheProgram) {
     scoped_temp_dir dir;
-    write_test_png(dir.file("photo.jpg"),
-                   {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {}, false});
+    write_test_png(
+        dir.file("photo.jpg"),
+        {8, 8, PNG_COLOR_TYPE_RGB, 8, std::vector<std::uint8_t>(8 * 8 * 3, 1), {}, {}, false});
     run_result run = run_zarnit({"photo.jpg"}, dir.path().string());
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.err, "");
