@@ -1,6 +1,7 @@
 #include "color/palette.h"
 
 #include <string>
+#include <vector>
 
 #include "common/error.h"
 
@@ -41,10 +42,31 @@ int find_closest_color(rgb pixel) {
 }
 
 indexed_image convert_to_64_colors(const rgb_image& picture) {
+    // Pictures repeat their colours, so the nearest colour of each distinct pixel value is
+    // remembered in a small direct-mapped table; every pixel gets the same result as before.
+    constexpr std::size_t cache_size = 4096;
+    struct cached {
+        std::uint32_t key = 0;  // packed RGB + 1, so that 0 marks an empty slot
+        int color = 0;
+    };
+    std::vector<cached> cache(cache_size);
     indexed_image image(picture.width, picture.height);
-    for (int x = 0; x < picture.width; ++x) {
-        for (int y = 0; y < picture.height; ++y) {
-            image.set(x, y, find_closest_color(picture.at(x, y)));
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            rgb pixel = picture.at(x, y);
+            if (static_cast<unsigned>(pixel.r) > 0xFF || static_cast<unsigned>(pixel.g) > 0xFF ||
+                static_cast<unsigned>(pixel.b) > 0xFF) {
+                image.set(x, y, find_closest_color(pixel));
+                continue;
+            }
+            std::uint32_t packed = static_cast<std::uint32_t>(pixel.r) << 16 |
+                                   static_cast<std::uint32_t>(pixel.g) << 8 |
+                                   static_cast<std::uint32_t>(pixel.b);
+            cached& slot = cache[(packed ^ (packed >> 12)) % cache_size];
+            if (slot.key != packed + 1) {
+                slot = {packed + 1, find_closest_color(pixel)};
+            }
+            image.set(x, y, slot.color);
         }
     }
     return image;

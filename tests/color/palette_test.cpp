@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace zarnit {
@@ -32,6 +33,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CalcError, WeighsTheChannels) {
     EXPECT_DOUBLE_EQ(calc_error({88, 88, 88}, 0x444444), 400.0);
     EXPECT_NEAR(calc_error({34, 34, 34}, 0x433900), 767.918, 1e-9);
+}
+
+// Many distinct values, with repeats and values whose remembered slots collide.
+TEST(ConvertTo64Colors, EveryPixelGetsItsNearestColor) {
+    std::mt19937 random(7);
+    rgb_image picture;
+    picture.width = 96;
+    picture.height = 64;
+    for (int i = 0; i < picture.width * picture.height; ++i) {
+        if (i % 3 == 2) {
+            picture.pixels.push_back(picture.pixels[random() % picture.pixels.size()]);
+        } else {
+            picture.pixels.push_back(
+                {int(random() % 256), int(random() % 256), int(random() % 256)});
+        }
+    }
+    indexed_image image = convert_to_64_colors(picture);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            ASSERT_EQ(image.at(x, y), find_closest_color(picture.at(x, y))) << x << ", " << y;
+        }
+    }
 }
 
 }  // namespace
