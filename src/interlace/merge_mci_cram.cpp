@@ -19,7 +19,7 @@ constexpr std::size_t bitmap_bytes_per_cell = 8;
 constexpr int color_ram_source = 2;
 using color_sources = std::array<int, 3>;
 
-color_sources sources_of(const mc_cell& cell) {
+color_sources sources_of(const frame_cell& cell) {
     return {cell.screen >> 4, cell.screen & 0x0f, cell.color_ram};
 }
 
@@ -28,9 +28,9 @@ void swap_colors(color_sources& sources, int a, int b) {
 }
 
 /// Moves source `index` of the cell into the colour RAM.
-mc_cell move_to_color_ram(const mc_cell& cell, color_sources sources, int index) {
+frame_cell move_to_color_ram(const frame_cell& cell, color_sources sources, int index) {
     swap_colors(sources, index, color_ram_source);
-    mc_cell moved;
+    frame_cell moved;
     moved.bitmap = swap_char_colors(cell.bitmap, index + 1, color_ram_source + 1);
     moved.screen = sources[0] * 16 + sources[1];
     moved.color_ram = sources[2];
@@ -107,7 +107,7 @@ char_bitmap swap_char_colors(const char_bitmap& bitmap, int a, int b) {
     return swapped;
 }
 
-merged_cell merge_cell(const mc_cell& frame1, const mc_cell& frame2) {
+merged_cell merge_cell(const frame_cell& frame1, const frame_cell& frame2) {
     // A frame that leaves the colour RAM free (no %11 pixels) can take the other's colour.
     if (frame1.color_ram == no_color) {
         return {frame2.color_ram, frame1, frame2};
@@ -147,8 +147,8 @@ void merge_mci_cram(const std::string& base_name) {
     output_file bitmap2(bitmap2_out);
 
     for (std::size_t cell = 0; cell < in.color_ram1.size(); ++cell) {
-        mc_cell frame1{read_64_char(in.bitmap1, cell), in.screen1[cell], in.color_ram1[cell]};
-        mc_cell frame2{read_64_char(in.bitmap2, cell), in.screen2[cell], in.color_ram2[cell]};
+        frame_cell frame1{read_64_char(in.bitmap1, cell), in.screen1[cell], in.color_ram1[cell]};
+        frame_cell frame2{read_64_char(in.bitmap2, cell), in.screen2[cell], in.color_ram2[cell]};
         merged_cell merged = merge_cell(frame1, frame2);
         write(color_ram, merged.color_ram);
         write(screen1, merged.frame1.screen);

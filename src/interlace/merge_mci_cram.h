@@ -11,18 +11,18 @@ using char_bitmap = std::array<std::uint8_t, 8>;
 
 /// One multicolor cell of one frame as its files hold it: %01 shows the screen byte's high
 /// nibble, %10 its low nibble, %11 the colour RAM colour (no_color when no pixel uses %11).
-struct mc_cell {
+struct frame_cell {
     char_bitmap bitmap{};
     int screen = 0;
     int color_ram = 0;
-    friend bool operator==(const mc_cell&, const mc_cell&) = default;
+    friend bool operator==(const frame_cell&, const frame_cell&) = default;
 };
 
 /// Both frames' versions of a cell after they agreed on one colour RAM byte.
 struct merged_cell {
     int color_ram = 0;
-    mc_cell frame1;
-    mc_cell frame2;
+    frame_cell frame1;
+    frame_cell frame2;
 };
 
 /// The bitmap byte with every 2-bit code equal to a replaced by b and every b by a.
@@ -35,7 +35,7 @@ char_bitmap swap_char_colors(const char_bitmap& bitmap, int a, int b);
 /// screen nibble and the colour RAM where needed and recoding that frame's bitmap so that it
 /// still shows the same pixels. Stops with "Couldn't match color ram values" when the frames
 /// share no colour while both use the colour RAM with different colours.
-merged_cell merge_cell(const mc_cell& frame1, const mc_cell& frame2);
+merged_cell merge_cell(const frame_cell& frame1, const frame_cell& frame2);
 
 /// Reads the two frames' files written for base_name + "1" and + "2", writes the shared
 /// colour RAM base_name + "-c.bin", replaces the frames' bitmap and screen files with the

@@ -4,11 +4,11 @@
 
 namespace zarnit {
 
-frame_cells split(const c64char& cell) {
+frame_pair split(const c64char& cell) {
     if (cell.size() % 2 != 0) {
         throw error("Error");
     }
-    frame_cells frames;
+    frame_pair frames;
     frames.frame1.reserve(cell.size());
     frames.frame2.reserve(cell.size());
     // Cell widths are even, so a pair of neighbouring values never spans two rows.
@@ -20,7 +20,7 @@ frame_cells split(const c64char& cell) {
 }
 
 void handle(const c64char& cell, charlist& frame1, charlist& frame2) {
-    frame_cells frames = split(cell);
+    frame_pair frames = split(cell);
     frame1.push_back(std::move(frames.frame1));
     frame2.push_back(std::move(frames.frame2));
 }

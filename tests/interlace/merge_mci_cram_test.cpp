@@ -89,7 +89,7 @@ int shown_color(int code, int screen, int color_ram) {
     return sources[code];
 }
 
-void expect_same_picture(const mc_cell& before, const mc_cell& after, int shared_color_ram) {
+void expect_same_picture(const frame_cell& before, const frame_cell& after, int shared_color_ram) {
     for (std::size_t i = 0; i < before.bitmap.size(); ++i) {
         for (int shift = 0; shift < 8; shift += 2) {
             int old_code = (before.bitmap[i] >> shift) & 3;
@@ -106,7 +106,7 @@ TEST(MergeCellProperty, EveryPixelKeepsItsColorInBothFrames) {
     // Few colours, so that most cells find a common one.
     auto color = [&] { return static_cast<int>(random() % 5); };
     auto frame = [&] {
-        mc_cell cell;
+        frame_cell cell;
         cell.screen = color() * 16 + color();
         cell.color_ram = random() % 4 == 0 ? no_color : color();
         for (std::uint8_t& byte : cell.bitmap) {
@@ -120,8 +120,8 @@ TEST(MergeCellProperty, EveryPixelKeepsItsColorInBothFrames) {
     };
     int merged_cells = 0;
     for (int round = 0; round < 20000; ++round) {
-        mc_cell frame1 = frame();
-        mc_cell frame2 = frame();
+        frame_cell frame1 = frame();
+        frame_cell frame2 = frame();
         bool shares = frame1.color_ram == no_color || frame2.color_ram == no_color;
         for (int a : {frame1.screen >> 4, frame1.screen & 15, frame1.color_ram}) {
             for (int b : {frame2.screen >> 4, frame2.screen & 15, frame2.color_ram}) {
@@ -148,7 +148,7 @@ class MergeMciCram : public testing::Test {
 protected:
     std::string base() const { return dir.file("pic"); }
 
-    void write_frames(const std::vector<mc_cell>& frame1, const std::vector<mc_cell>& frame2) {
+    void write_frames(const std::vector<frame_cell>& frame1, const std::vector<frame_cell>& frame2) {
         write_frame("1", frame1);
         write_frame("2", frame2);
         originals.clear();
@@ -178,9 +178,9 @@ protected:
     std::vector<bytes> originals;
 
 private:
-    void write_frame(const std::string& frame, const std::vector<mc_cell>& cells) {
+    void write_frame(const std::string& frame, const std::vector<frame_cell>& cells) {
         bytes bitmap, screen, color_ram;
-        for (const mc_cell& cell : cells) {
+        for (const frame_cell& cell : cells) {
             bitmap.insert(bitmap.end(), cell.bitmap.begin(), cell.bitmap.end());
             screen.push_back(static_cast<std::uint8_t>(cell.screen));
             color_ram.push_back(static_cast<std::uint8_t>(cell.color_ram));

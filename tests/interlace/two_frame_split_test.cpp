@@ -21,7 +21,7 @@ TEST(Split, GivesEvenColumnsToFrameOneAndOddColumnsToFrameTwoDoubled) {
             frame2.push_back(static_cast<std::uint8_t>((row + x - x % 2 + 1) % 16));
         }
     }
-    frame_cells frames = split(cell);
+    frame_pair frames = split(cell);
     EXPECT_EQ(frames.frame1, frame1);
     EXPECT_EQ(frames.frame2, frame2);
 }
