@@ -64,8 +64,7 @@ std::vector<fli_row_pair> collect_row_pairs(const std::vector<int>& pixels, int 
         std::optional<int> second;
         for (int x = 0; x < row_width; ++x) {
             int color = pixels[row + x];
-            if (color == bg_color || color == char_color || color == first ||
-                color == second) {
+            if (color == bg_color || color == char_color || color == first || color == second) {
                 continue;
             }
             if (!first) {

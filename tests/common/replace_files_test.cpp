@@ -22,8 +22,8 @@ TEST(ReplaceFiles, MovesEveryReplacementOntoItsTarget) {
     write_bytes(dir.file("b"), old_b);
     write_bytes(dir.file("a.new"), {10});
     write_bytes(dir.file("b.new"), {20});
-    replace_files({{dir.file("a.new"), dir.file("a"), &old_a},
-                   {dir.file("b.new"), dir.file("b"), &old_b}});
+    replace_files(
+        {{dir.file("a.new"), dir.file("a"), &old_a}, {dir.file("b.new"), dir.file("b"), &old_b}});
     EXPECT_EQ(file_bytes(dir.file("a")), bytes{10});
     EXPECT_EQ(file_bytes(dir.file("b")), bytes{20});
     EXPECT_FALSE(file_exists(dir.file("a.new")));

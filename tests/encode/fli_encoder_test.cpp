@@ -166,9 +166,9 @@ TEST(WriteFliScreens, PutsRowROfEveryCellIntoScreenRPaddedTo1024) {
     for (int row = 0; row < 8; ++row) {
         SCOPED_TRACE(row);
         auto begin = screens.begin() + row * 1024;
-        EXPECT_EQ(bytes(begin, begin + 3),
-                  (bytes{static_cast<std::uint8_t>(0x10 + row), static_cast<std::uint8_t>(0x20 + row),
-                         static_cast<std::uint8_t>(0x30 + row)}));
+        EXPECT_EQ(bytes(begin, begin + 3), (bytes{static_cast<std::uint8_t>(0x10 + row),
+                                                  static_cast<std::uint8_t>(0x20 + row),
+                                                  static_cast<std::uint8_t>(0x30 + row)}));
         EXPECT_EQ(std::count(begin + 3, begin + 1024, 0), 1021);
     }
 }

@@ -29,8 +29,7 @@ TEST(PrepareForAsslace, ExchangesLeftPairOnEvenRowsAndRightPairOnOddRows) {
     indexed_image image = image_from_rows({"0123456789", "0123456789", "abcdefabcd"});
     indexed_image& result = prepare_for_asslace(image);
     EXPECT_EQ(&result, &image);
-    EXPECT_EQ(rows_of(image), (std::vector<std::string>{"1023546789", "0132457689",
-                                                         "bacdfeabcd"}));
+    EXPECT_EQ(rows_of(image), (std::vector<std::string>{"1023546789", "0132457689", "bacdfeabcd"}));
 }
 
 TEST(PrepareForAsslace, AppliedTwiceRestoresThePicture) {

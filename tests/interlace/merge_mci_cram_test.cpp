@@ -30,9 +30,9 @@ TEST(SwapRow, ExchangesTwoCodesInEveryPixel) {
         std::uint8_t expected;
     };
     // 0x1b holds the codes 00 01 10 11 from the left.
-    for (swap_case c : {swap_case{0x1b, 2, 3, 0x1e}, swap_case{0x1b, 1, 3, 0x39},
-                        swap_case{0x1b, 3, 1, 0x39}, swap_case{0xff, 3, 2, 0xaa},
-                        swap_case{0x1b, 3, 3, 0x1b}, swap_case{0x55, 2, 3, 0x55}}) {
+    for (swap_case c :
+         {swap_case{0x1b, 2, 3, 0x1e}, swap_case{0x1b, 1, 3, 0x39}, swap_case{0x1b, 3, 1, 0x39},
+          swap_case{0xff, 3, 2, 0xaa}, swap_case{0x1b, 3, 3, 0x1b}, swap_case{0x55, 2, 3, 0x55}}) {
         SCOPED_TRACE(testing::Message() << int(c.byte) << " " << c.a << " " << c.b);
         EXPECT_EQ(swap_row(c.byte, c.a, c.b), c.expected);
     }
@@ -51,8 +51,8 @@ class MergeCell : public testing::TestWithParam<merge_case> {};
 
 TEST_P(MergeCell, AgreesOnOneColorRamByte) {
     const merge_case& c = GetParam();
-    merged_cell merged =
-        merge_cell({sample_bitmap, c.screen1, c.color_ram1}, {sample_bitmap, c.screen2, c.color_ram2});
+    merged_cell merged = merge_cell({sample_bitmap, c.screen1, c.color_ram1},
+                                    {sample_bitmap, c.screen2, c.color_ram2});
     EXPECT_EQ(merged.color_ram, c.color_ram);
     EXPECT_EQ(merged.frame1.screen, c.new_screen1);
     EXPECT_EQ(merged.frame2.screen, c.new_screen2);
@@ -77,8 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergeCellFailure, StopsWhenTheFramesShareNoColor) {
-    EXPECT_THAT([] { merge_cell({sample_bitmap, 0x12, 3}, {sample_bitmap, 0x45, 6}); },
-                testing::ThrowsMessage<error>(testing::StrEq("Couldn't match color ram values")));
+    EXPECT_THAT(
+        [] {
+            merge_cell({sample_bitmap, 0x12, 3}, {sample_bitmap, 0x45, 6});
+        },
+        testing::ThrowsMessage<error>(testing::StrEq("Couldn't match color ram values")));
 }
 
 /// The colour that a pixel's code selects: 0 = background, 1 = high nibble, 2 = low
@@ -148,7 +151,8 @@ class MergeMciCram : public testing::Test {
 protected:
     std::string base() const { return dir.file("pic"); }
 
-    void write_frames(const std::vector<frame_cell>& frame1, const std::vector<frame_cell>& frame2) {
+    void write_frames(const std::vector<frame_cell>& frame1,
+                      const std::vector<frame_cell>& frame2) {
         write_frame("1", frame1);
         write_frame("2", frame2);
         originals.clear();

@@ -27,8 +27,11 @@ TEST(Split, GivesEvenColumnsToFrameOneAndOddColumnsToFrameTwoDoubled) {
 }
 
 TEST(Split, StopsOnAnOddNumberOfPixels) {
-    EXPECT_THAT([] { split(c64char{1, 2, 3}); },
-                testing::ThrowsMessage<error>(testing::StrEq("Error")));
+    EXPECT_THAT(
+        [] {
+            split(c64char{1, 2, 3});
+        },
+        testing::ThrowsMessage<error>(testing::StrEq("Error")));
 }
 
 TEST(Handle, AppendsTheFrameCellsInCellOrder) {
