@@ -57,9 +57,7 @@ frame_files read_frame_files(const std::string& base_name) {
               files.screen2.size() == cells &&
               files.bitmap1.size() == cells * bitmap_bytes_per_cell &&
               files.bitmap2.size() == cells * bitmap_bytes_per_cell,
-          "The frame files of " + base_name +
-              " do not hold the same cells (8 bitmap bytes, one screen and one colour RAM "
-              "byte per cell)");
+          base_name + ": the frame files do not hold the same number of cells");
     return files;
 }
 

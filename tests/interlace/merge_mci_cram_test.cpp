@@ -237,9 +237,7 @@ TEST_F(MergeMciCram, RefusesFramesOfDifferentCellCountsBeforeWriting) {
     write_frames({{sample_bitmap, 0x12, 6}, {sample_bitmap, 0x12, 6}}, {{other_bitmap, 0x34, 6}});
     EXPECT_THAT([&] { merge_mci_cram(base()); },
                 testing::ThrowsMessage<error>(testing::StrEq(
-                    "The frame files of " + base() +
-                    " do not hold the same cells (8 bitmap bytes, one screen and one colour RAM "
-                    "byte per cell)")));
+                    base() + ": the frame files do not hold the same number of cells")));
     expect_frames_untouched();
     EXPECT_EQ(files().size(), 6u);
 }
