@@ -4,6 +4,7 @@
 
 #include "cells/colorset.h"
 #include "common/error.h"
+#include "encode/multicolor_encoder.h"
 
 namespace zarnit {
 namespace {
@@ -20,19 +21,9 @@ constexpr int code_first = 1;
 constexpr int code_second = 2;
 constexpr int code_color_ram = 3;
 
-/// The left pixel of every horizontal pair, in row order.
-std::vector<int> wide_pixels(const c64char& cell) {
-    std::vector<int> pixels;
-    pixels.reserve(cell.size() / 2);
-    for (std::size_t i = 0; i < cell.size(); i += 2) {
-        pixels.push_back(cell[i]);
-    }
-    return pixels;
-}
-
 /// The colour RAM colour: common to every row that shows exactly three colours besides the
 /// background, the highest one when several are; the background when no row needs one.
-int choose_fli_char_color(const std::vector<int>& pixels, int bg_color) {
+int choose_fli_char_color(const c64char& pixels, int bg_color) {
     colorset candidates = colorset::all();
     for (std::size_t row = 0; row < pixels.size(); row += row_width) {
         colorset row_colors;
@@ -56,8 +47,7 @@ int choose_fli_char_color(const std::vector<int>& pixels, int bg_color) {
 }
 
 /// Each row's two screen colours in order of first appearance, 0 where a row needs none.
-std::vector<fli_row_pair> collect_row_pairs(const std::vector<int>& pixels, int bg_color,
-                                            int char_color) {
+std::vector<fli_row_pair> collect_row_pairs(const c64char& pixels, int bg_color, int char_color) {
     std::vector<fli_row_pair> pairs;
     for (std::size_t row = 0; row < pixels.size(); row += row_width) {
         std::optional<int> first;
@@ -81,7 +71,7 @@ std::vector<fli_row_pair> collect_row_pairs(const std::vector<int>& pixels, int 
 }
 
 /// One bitmap byte per row, the leftmost wide pixel in bits 7-6.
-std::vector<int> write_bitmap(const std::vector<int>& pixels, int bg_color, int char_color,
+std::vector<int> write_bitmap(const c64char& pixels, int bg_color, int char_color,
                               const std::vector<fli_row_pair>& pairs) {
     std::vector<int> bytes;
     for (std::size_t row = 0; row < pairs.size(); ++row) {
@@ -112,7 +102,8 @@ std::vector<int> write_bitmap(const std::vector<int>& pixels, int bg_color, int 
 
 std::vector<fli_row_pair> mc_fli_write(const c64char& cell, int bg_color, output_file& bitmap,
                                        output_file& color_ram) {
-    std::vector<int> pixels = wide_pixels(cell);
+    // Of every horizontal pair only the left pixel counts: FLI pixels are two wide.
+    c64char pixels = downsample(cell);
     check(pixels.size() % row_width == 0, "FLI cell width is not a multiple of 8 pixels");
     int char_color = choose_fli_char_color(pixels, bg_color);
     write_int(color_ram, char_color);

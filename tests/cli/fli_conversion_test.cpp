@@ -31,9 +31,9 @@ std::vector<std::string> doubled(const std::vector<std::string>& rows) {
 TEST(FliConversion, WritesBitmapColorRamAndEightScreens) {
     scoped_temp_dir dir;
     // Cell 0: rows {3, 2, 1} and {5, 4, 3} share 3, the colour RAM colour. Cell 1 is empty.
-    write_palette_png(dir.file("pic.png"), doubled({"32100000", "54300000", "21000000",
-                                                    "00000000", "00000000", "00000000",
-                                                    "00000000", "00000000"}));
+    write_palette_png(dir.file("pic.png"),
+                      doubled({"32100000", "54300000", "21000000", "00000000", "00000000",
+                               "00000000", "00000000", "00000000"}));
     run_result run = run_zarnit({"-fli", "-bg", "0", "pic.png"}, dir.path().string());
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.out, "");

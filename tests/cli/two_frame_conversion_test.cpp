@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -32,8 +33,8 @@ std::set<std::string> files_in(const scoped_temp_dir& dir) {
 const std::vector<std::string> mci_rows(8, "0057327900000000");
 
 bytes repeated(std::uint8_t first_cell, std::uint8_t second_cell) {
-    bytes cells(8, first_cell);
-    cells.insert(cells.end(), 8, second_cell);
+    bytes cells(16, second_cell);
+    std::fill_n(cells.begin(), 8, first_cell);
     return cells;
 }
 
@@ -59,9 +60,9 @@ TEST(TwoFrameConversion, MciWritesBothFramesAndMergesTheirColorRam) {
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     expect_merged_mci_files(dir, "pic.png");
-    EXPECT_EQ(files_in(dir), (std::set<std::string>{"pic.png", "pic.png-c.bin", "pic.png1.bin",
-                                                    "pic.png1-v.bin", "pic.png2.bin",
-                                                    "pic.png2-v.bin"}));
+    EXPECT_EQ(files_in(dir),
+              (std::set<std::string>{"pic.png", "pic.png-c.bin", "pic.png1.bin", "pic.png1-v.bin",
+                                     "pic.png2.bin", "pic.png2-v.bin"}));
 }
 
 TEST(TwoFrameConversion, AsslaceRearrangesThePictureBeforeTheSplit) {
