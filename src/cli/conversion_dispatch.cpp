@@ -4,8 +4,10 @@
 
 #include "cells/cell_grid.h"
 #include "cells/process_charlist.h"
+#include "cli/two_frame_path.h"
 #include "common/c64.h"
 #include "common/error.h"
+#include "interlace/asslace_preparation.h"
 
 namespace zarnit {
 
@@ -27,10 +29,15 @@ int cell_height_of(const settings& run) {
 }  // namespace
 
 void convert_indexed_picture(settings& run, const std::string& base_name, indexed_image& image) {
-    // Stage point: the Asslace preparation rearranges `image` here (mode asslace only).
+    if (run.mode == display_mode::asslace) {
+        prepare_for_asslace(image);
+    }
 
     // ESCOS leaves no hardware sprites for overlays.
     check(!(run.escos && run.sprite_overlays), "-e and -e2 cannot be combined with -s");
+    if (run.interlace) {
+        check_two_frame_settings(run);
+    }
     int cell_width = cell_width_of(run);
     int cell_height = cell_height_of(run);
 
@@ -38,12 +45,26 @@ void convert_indexed_picture(settings& run, const std::string& base_name, indexe
 
     charlist cells = get_charlist(image, cell_width, cell_height);
 
-    // Stage point: with `interlace` the two-frame path replaces this single hub call.
-    run.bg_color = process_charlist(run.mode, run.bg_color, run.escos, run.unique_chars, cell_width,
-                                    cell_height, run.debug, cells, base_name);
+    // Only the display program reads the second frame's background.
+    int second_bg_color = 0;
+    if (run.interlace) {
+        // Both frames get the background fixed here, not frame 1's result.
+        frame_hub hub = [&run, bg_color = run.bg_color, cell_width, cell_height](
+                            const charlist& frame, const std::string& frame_name) {
+            return process_charlist(run.mode, bg_color, run.escos, run.unique_chars, cell_width,
+                                    cell_height, run.debug, frame, frame_name);
+        };
+        frame_backgrounds backgrounds = convert_two_frames(cells, base_name, hub);
+        run.bg_color = backgrounds.frame1;
+        second_bg_color = backgrounds.frame2;
+    } else {
+        run.bg_color = process_charlist(run.mode, run.bg_color, run.escos, run.unique_chars,
+                                        cell_width, cell_height, run.debug, cells, base_name);
+    }
 
-    // Stage point: the display-program stage (-p) runs here with run.bg_color and the
-    // second frame's background (0 without interlace).
+    // Stage point: the display-program stage (-p) runs here with run.bg_color and
+    // second_bg_color.
+    static_cast<void>(second_bg_color);
 }
 
 }  // namespace zarnit

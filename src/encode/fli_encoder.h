@@ -16,7 +16,9 @@ struct fli_row_pair {
 };
 
 /// Encodes one FLI cell: writes its colour RAM byte, then its bitmap bytes, and returns its
-/// row pairs, row 0 first. The screen RAM file is not written per cell.
+/// row pairs, row 0 first. The screen RAM file is not written per cell. Stops with "No
+/// possible char color found!" before the colour RAM byte, and on a row of more than two
+/// colours besides the background and the colour RAM colour after it.
 std::vector<fli_row_pair> mc_fli_write(const c64char& cell, int bg_color, output_file& bitmap,
                                        output_file& color_ram);
 
