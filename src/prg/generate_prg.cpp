@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -126,8 +127,9 @@ void check_data_file_sizes(const Asm6510::prg_template& chosen, const std::strin
 }
 
 std::string assembler_program(const std::string& tool_dir) {
+    // Cygwin's uname reports system names such as "CYGWIN_NT-10.0-19045".
     utsname system{};
-    bool cygwin = uname(&system) == 0 && std::string(system.sysname) == "Cygwin";
+    bool cygwin = uname(&system) == 0 && std::string_view(system.sysname).starts_with("CYGWIN");
     return tool_dir + (cygwin ? "./acme.exe" : "acme");
 }
 
