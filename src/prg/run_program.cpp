@@ -68,11 +68,11 @@ int run_program(const std::vector<std::string>& argv) {
         while (waitpid(child, &final_status, 0) < 0 && errno == EINTR) {
         }
         throw error(command_message("Command %s stopped by signal %d", command_text(argv),
-                              WSTOPSIG(status)));
+                                    WSTOPSIG(status)));
     }
     if (WIFSIGNALED(status)) {
-        throw error(
-            command_message("Command %s killed by signal %d", command_text(argv), WTERMSIG(status)));
+        throw error(command_message("Command %s killed by signal %d", command_text(argv),
+                                    WTERMSIG(status)));
     }
     return WEXITSTATUS(status);
 }

@@ -114,11 +114,9 @@ struct assembled {
         if (kind == prg_kind::sprite_overlay) {
             std::ofstream(dir.file("pic-swap.a")) << swap_stub;
         }
-        std::ofstream(dir.file("pic.a"))
-            << zarnit::fill_placeholders(get_template(kind).text,
-                                         {"pic", border, background, background2});
-        std::string acme =
-            (std::filesystem::path(ZARNIT_BINARY).parent_path() / "acme").string();
+        std::ofstream(dir.file("pic.a")) << zarnit::fill_placeholders(
+            get_template(kind).text, {"pic", border, background, background2});
+        std::string acme = (std::filesystem::path(ZARNIT_BINARY).parent_path() / "acme").string();
         auto run = zarnit::testing_support::run_program(acme, {"pic.a"}, dir.path().string());
         EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
         EXPECT_EQ(run.err, "");
@@ -140,8 +138,7 @@ struct assembled {
 
 int count_of(const std::string& text, const std::string& word) {
     int count = 0;
-    for (std::size_t at = text.find(word); at != std::string::npos;
-         at = text.find(word, at + 1)) {
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
         ++count;
     }
     return count;
@@ -152,8 +149,7 @@ TEST(TemplateTexts, EachBeginsWithTheHeader) {
         SCOPED_TRACE(c.name);
         const std::string& text = get_template(c.kind).text;
         ASSERT_GT(text.size(), zarnit::Asm6510::prg_header.size());
-        EXPECT_EQ(text.substr(0, zarnit::Asm6510::prg_header.size()),
-                  zarnit::Asm6510::prg_header);
+        EXPECT_EQ(text.substr(0, zarnit::Asm6510::prg_header.size()), zarnit::Asm6510::prg_header);
     }
 }
 
@@ -251,9 +247,11 @@ TEST(StartUp, HiresAndSpriteOverlayProgramTheVicAndTheRasterInterrupt) {
         assembled program(prg_kind::hires);
         mini_6510 cpu(program.prg);
         cpu.run(0x080d);
-        EXPECT_EQ(register_writes(cpu, 99),
-                  (write_list{{0xd011, 0x3b}, {0xdd00, 0x16}, {0xd018, 0x48}, {0xd020, border},
-                              {0xd021, border}}));
+        EXPECT_EQ(register_writes(cpu, 99), (write_list{{0xd011, 0x3b},
+                                                        {0xdd00, 0x16},
+                                                        {0xd018, 0x48},
+                                                        {0xd020, border},
+                                                        {0xd021, border}}));
     }
     assembled program(prg_kind::sprite_overlay);
     mini_6510 cpu(program.prg);
@@ -276,8 +274,8 @@ TEST(StartUp, HiresAndSpriteOverlayProgramTheVicAndTheRasterInterrupt) {
     // `return` lies right before swap_start: $D019 <- 1, pull Y, X and A, return from the
     // interrupt.
     EXPECT_EQ(program.bytes(swap_start - 11, 11),
-              (std::vector<std::uint8_t>{0xa9, 0x01, 0x8d, 0x19, 0xd0, 0x68, 0xa8, 0x68, 0xaa,
-                                         0x68, 0x40}));
+              (std::vector<std::uint8_t>{0xa9, 0x01, 0x8d, 0x19, 0xd0, 0x68, 0xa8, 0x68, 0xaa, 0x68,
+                                         0x40}));
     // The stub starts at swap_start and stores through sprite_ptrs = $53F8.
     EXPECT_EQ(program.bytes(swap_start, 5),
               (std::vector<std::uint8_t>{0xa9, 0x02, 0x8d, 0xf8, 0x53}));
@@ -287,9 +285,12 @@ TEST(StartUp, MulticolorSetsUpTheBitmapAndCopiesTheColourRam) {
     assembled program(prg_kind::multicolor);
     mini_6510 cpu(program.prg);
     cpu.run(0x080d);
-    EXPECT_EQ(register_writes(cpu, 99),
-              (write_list{{0xd016, 0x10}, {0xd011, 0xbb}, {0xdd00, 0x16}, {0xd018, 0x08},
-                          {0xd020, border}, {0xd021, background}}));
+    EXPECT_EQ(register_writes(cpu, 99), (write_list{{0xd016, 0x10},
+                                                    {0xd011, 0xbb},
+                                                    {0xdd00, 0x16},
+                                                    {0xd018, 0x08},
+                                                    {0xd020, border},
+                                                    {0xd021, background}}));
     expect_colour_ram_copied(cpu, file_bytes(program.dir.file("pic-c.bin")));
 }
 
@@ -384,7 +385,7 @@ TEST(StartUp, TwoFrameRoutinesStopTheTimerAndCopyTheSharedColourRam) {
         assembled program(kind);
         mini_6510 cpu(program.prg);
         cpu.run(0x080d, 20000);
-        write_list expected{{0xdc0d, 0x7f}, {0xd016, 0x10}, {0xd011, 0xbb},
+        write_list expected{{0xdc0d, 0x7f}, {0xd016, 0x10},   {0xd011, 0xbb},
                             {0xd018, 0x08}, {0xd020, border}, {0xd021, background}};
         if (kind == prg_kind::asslace) {
             write_list sprites{{0xd015, 0x7f}, {0xd01d, 0x7f}, {0xd010, 0xe0}};

@@ -56,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         choice_case{"Fli", display_mode::fli, false, true, prg_kind::fli},
         choice_case{"FliInterlace", display_mode::fli, true, false, prg_kind::fli},
         choice_case{"Asslace", display_mode::asslace, true, true, prg_kind::asslace},
-        choice_case{"AsslaceOneFrame", display_mode::asslace, false, false,
-                    prg_kind::multicolor}),
+        choice_case{"AsslaceOneFrame", display_mode::asslace, false, false, prg_kind::multicolor}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FillPlaceholders, ReplacesEveryOccurrenceOfEachWord) {
@@ -96,8 +95,8 @@ TEST(CheckBaseName, RefusesNamesTheAssemblerWouldReadOtherwise) {
         EXPECT_THAT([&] { zarnit::check_base_name_for_assembler(c.name); },
                     ThrowsMessage<zarnit::error>(StrEq(c.message)));
     }
-    for (const char* fine : {"pic.png", "my pictures/a'b;c:d.png", "caf\xc3\xa9.png", "x-y.gif",
-                             "/abs/dir/pic.jpg"}) {
+    for (const char* fine :
+         {"pic.png", "my pictures/a'b;c:d.png", "caf\xc3\xa9.png", "x-y.gif", "/abs/dir/pic.jpg"}) {
         SCOPED_TRACE(fine);
         EXPECT_NO_THROW(zarnit::check_base_name_for_assembler(fine));
     }
@@ -185,9 +184,8 @@ TEST_F(StandInAssembler, FailuresStopWithTheCommandAndTheirNumber) {
 TEST_F(StandInAssembler, AnAssemblerThatCannotStartCountsAsExitCode127) {
     write_hires_files();
     testing::internal::CaptureStdout();
-    EXPECT_THAT([&] { generate(); },
-                ThrowsMessage<zarnit::error>(
-                    StrEq("Command " + command() + " exited with code 127")));
+    EXPECT_THAT([&] { generate(); }, ThrowsMessage<zarnit::error>(
+                                         StrEq("Command " + command() + " exited with code 127")));
     testing::internal::GetCapturedStdout();
 
     // With an empty tool_dir the assembler is looked up on the search path.
@@ -196,9 +194,9 @@ TEST_F(StandInAssembler, AnAssemblerThatCannotStartCountsAsExitCode127) {
     setenv("PATH", tools.path().c_str(), 1);
     tool_dir = "";
     testing::internal::CaptureStdout();
-    EXPECT_THAT([&] { generate(); },
-                ThrowsMessage<zarnit::error>(
-                    StrEq("Command acme " + base + ".a exited with code 127")));
+    EXPECT_THAT(
+        [&] { generate(); },
+        ThrowsMessage<zarnit::error>(StrEq("Command acme " + base + ".a exited with code 127")));
     install("exit 0");
     EXPECT_NO_THROW(generate());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -227,9 +225,9 @@ TEST_F(StandInAssembler, DataLargerThanItsRoomStopsBeforeTheSourceIsWritten) {
     }
     write_bytes(base + "1-v.bin", std::vector<std::uint8_t>(1040, 0));
     EXPECT_THAT([&] { generate(display_mode::asslace, true); },
-                ThrowsMessage<zarnit::error>(StrEq(
-                    base + "1-v.bin: 1040 bytes do not fit in the display program, which has "
-                           "room for 1024 bytes from $4000 to $43FF")));
+                ThrowsMessage<zarnit::error>(
+                    StrEq(base + "1-v.bin: 1040 bytes do not fit in the display program, which has "
+                                 "room for 1024 bytes from $4000 to $43FF")));
     EXPECT_FALSE(file_exists(base + ".a"));
 }
 

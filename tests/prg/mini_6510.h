@@ -49,6 +49,7 @@ public:
         for (long step = 0; step < max_steps; ++step) {
             int at = pc;
             int op = fetch();
+            // clang-format off
             switch (op) {
                 case 0xa9: a = set_nz(fetch()); cycles += 2; break;                // lda #
                 case 0xad: a = set_nz(read(absolute())); cycles += 4; break;       // lda abs
@@ -129,6 +130,7 @@ public:
                     ADD_FAILURE() << "unknown opcode $" << std::hex << op << " at $" << at;
                     return;
             }
+            // clang-format on
         }
     }
 
