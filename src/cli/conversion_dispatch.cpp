@@ -6,6 +6,7 @@
 #include "cells/process_charlist.h"
 #include "common/c64.h"
 #include "common/error.h"
+#include "prg/generate_prg.h"
 
 namespace zarnit {
 
@@ -38,12 +39,17 @@ void convert_indexed_picture(settings& run, const std::string& base_name, indexe
 
     charlist cells = get_charlist(image, cell_width, cell_height);
 
-    // Stage point: with `interlace` the two-frame path replaces this single hub call.
+    // Stage point: with `interlace` the two-frame path replaces this single hub call and sets
+    // the second frame's background.
+    int second_bg_color = 0;
     run.bg_color = process_charlist(run.mode, run.bg_color, run.escos, run.unique_chars, cell_width,
                                     cell_height, run.debug, cells, base_name);
 
-    // Stage point: the display-program stage (-p) runs here with run.bg_color and the
-    // second frame's background (0 without interlace).
+    // The assembler reads the data files, which are all written and closed by now.
+    if (run.generate_prg) {
+        do_generate_prg(run.tool_dir, base_name, run.mode, run.interlace, run.bg_color,
+                        second_bg_color, run.border_color, run.sprite_overlays);
+    }
 }
 
 }  // namespace zarnit
