@@ -8,6 +8,7 @@
 #include "common/c64.h"
 #include "common/error.h"
 #include "interlace/asslace_preparation.h"
+#include "prg/generate_prg.h"
 
 namespace zarnit {
 
@@ -62,9 +63,11 @@ void convert_indexed_picture(settings& run, const std::string& base_name, indexe
                                         cell_width, cell_height, run.debug, cells, base_name);
     }
 
-    // Stage point: the display-program stage (-p) runs here with run.bg_color and
-    // second_bg_color.
-    static_cast<void>(second_bg_color);
+    // The assembler reads the data files, which are all written and closed by now.
+    if (run.generate_prg) {
+        do_generate_prg(run.tool_dir, base_name, run.mode, run.interlace, run.bg_color,
+                        second_bg_color, run.border_color, run.sprite_overlays);
+    }
 }
 
 }  // namespace zarnit

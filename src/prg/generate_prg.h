@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "cli/settings.h"
+#include "prg/asm6510.h"
+
+namespace zarnit {
+
+/// The display routine for a picture converted in `mode`. `sprite_overlays` counts only in
+/// hires; a single-frame Asslace conversion is shown by the multicolor routine.
+Asm6510::prg_kind choose_prg_kind(display_mode mode, bool interlace, bool sprite_overlays);
+
+/// The per-frame values that fill a template's placeholders.
+struct prg_values {
+    std::string base_name;
+    int border_color = 0;
+    int bg_color = 0;   ///< the single frame's background, or frame 1's
+    int bg_color2 = 0;  ///< frame 2's background; 0 with one frame
+};
+
+/// The text with every placeholder replaced, scanning left to right. A replacement is
+/// inserted literally and never scanned again, so a file name may hold a placeholder word.
+std::string fill_placeholders(const std::string& text, const prg_values& values);
+
+/// Throws unless `base_name` can stand inside the assembler's quoted file names and as its
+/// command-line argument: no double quote, backslash or control character, no leading "-".
+void check_base_name_for_assembler(const std::string& base_name);
+
+/// Throws when a data file of the picture is larger than the room that the routine's memory
+/// map leaves it, so that the program would overwrite its own data or code. Files that do not
+/// exist are left to the assembler to report.
+void check_data_file_sizes(const Asm6510::prg_template& chosen, const std::string& base_name);
+
+/// The assembler program: "acme", or "./acme.exe" under Cygwin, after `tool_dir`.
+std::string assembler_program(const std::string& tool_dir);
+
+/// Writes `base_name`.a from the fitting display routine, prints the assembler command and
+/// runs the assembler, which writes `base_name`.prg. Throws on any outcome but a clean exit.
+void do_generate_prg(const std::string& tool_dir, const std::string& base_name, display_mode mode,
+                     bool interlace, int bg_color, int bg_color2, int border_color,
+                     bool sprite_overlays);
+
+}  // namespace zarnit

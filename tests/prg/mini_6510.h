@@ -1,0 +1,197 @@
+#pragma once
+
+// A small 6510 interpreter for the display programs' own instructions: it runs a routine from
+// an assembled memory image and records every write to the I/O area and the vectors, with the
+// raster line at the time of the write. The raster line follows the cycle count (63 cycles a
+// line, 312 lines, as on a PAL machine); bad lines and sprites are not modelled. An opcode it
+// does not know stops the run with a test failure.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace zarnit::testing_support {
+
+struct register_write {
+    int address;
+    int value;
+    int raster_line;
+    long cycle;
+};
+
+class mini_6510 {
+public:
+    /// Loads a .prg file image (two-byte load address, then the bytes).
+    explicit mini_6510(const std::vector<std::uint8_t>& prg) {
+        if (prg.size() < 2) {
+            ADD_FAILURE() << "program too short";
+            return;
+        }
+        int load = prg[0] | prg[1] << 8;
+        for (std::size_t i = 2; i < prg.size() && load + i - 2 < memory.size(); ++i) {
+            memory[load + i - 2] = prg[i];
+        }
+    }
+
+    std::array<std::uint8_t, 0x10000> memory{};
+    std::vector<register_write> writes;
+    long cycles = 0;
+
+    int raster_line() const { return static_cast<int>((cycles / 63) % 312); }
+
+    /// Runs from `pc` until a jump to itself, a return from the outermost level (`rts` with
+    /// nothing called), or `max_steps` instructions.
+    void run(int start, long max_steps = 2'000'000) {
+        pc = start;
+        int depth = 0;
+        for (long step = 0; step < max_steps; ++step) {
+            int at = pc;
+            int op = fetch();
+            // clang-format off
+            switch (op) {
+                case 0xa9: a = set_nz(fetch()); cycles += 2; break;                // lda #
+                case 0xad: a = set_nz(read(absolute())); cycles += 4; break;       // lda abs
+                case 0xbd: a = set_nz(read(absolute() + x)); cycles += 4; break;   // lda abs,x
+                case 0xa2: x = set_nz(fetch()); cycles += 2; break;                // ldx #
+                case 0xa6: x = set_nz(read(fetch())); cycles += 3; break;          // ldx zp
+                case 0x8d: write(absolute(), a); cycles += 4; break;               // sta abs
+                case 0x85: write(fetch(), a); cycles += 3; break;                  // sta zp
+                case 0x9d: write(absolute() + x, a); cycles += 5; break;           // sta abs,x
+                case 0x91: {                                                       // sta (zp),y
+                    int zp = fetch();
+                    write((memory[zp] | memory[(zp + 1) & 0xff] << 8) + y, a);
+                    cycles += 6;
+                    break;
+                }
+                case 0xa8: y = set_nz(a); cycles += 2; break;                      // tay
+                case 0xaa: x = set_nz(a); cycles += 2; break;                      // tax
+                case 0x8a: a = set_nz(x); cycles += 2; break;                      // txa
+                case 0x98: a = set_nz(y); cycles += 2; break;                      // tya
+                case 0x0a: carry = a >> 7; a = set_nz((a << 1) & 0xff); cycles += 2; break;
+                case 0x0e: {                                                       // asl abs
+                    int address = absolute();
+                    write(address, set_nz((read(address) << 1) & 0xff));
+                    cycles += 6;
+                    break;
+                }
+                case 0x29: a = set_nz(a & fetch()); cycles += 2; break;            // and #
+                case 0x09: a = set_nz(a | fetch()); cycles += 2; break;            // ora #
+                case 0xc9: compare(a, fetch()); cycles += 2; break;                // cmp #
+                case 0xcd: compare(a, read(absolute())); cycles += 4; break;       // cmp abs
+                case 0xe0: compare(x, fetch()); cycles += 2; break;                // cpx #
+                case 0xe8: x = set_nz((x + 1) & 0xff); cycles += 2; break;         // inx
+                case 0xca: x = set_nz((x - 1) & 0xff); cycles += 2; break;         // dex
+                case 0xc8: y = set_nz((y + 1) & 0xff); cycles += 2; break;         // iny
+                case 0xe6: {                                                       // inc zp
+                    int zp = fetch();
+                    write(zp, set_nz((read(zp) + 1) & 0xff));
+                    cycles += 5;
+                    break;
+                }
+                case 0xee: case 0xce: {                                            // inc/dec abs
+                    int address = absolute();
+                    write(address, set_nz((read(address) + (op == 0xee ? 1 : 255)) & 0xff));
+                    cycles += 6;
+                    break;
+                }
+                case 0xd0: branch(!zero); break;                                   // bne
+                case 0xf0: branch(zero); break;                                    // beq
+                case 0x10: branch(!negative); break;                               // bpl
+                case 0x4c: {                                                       // jmp abs
+                    int target = absolute();
+                    cycles += 3;
+                    if (target == at) {
+                        return;
+                    }
+                    pc = target;
+                    break;
+                }
+                case 0x20: {                                                       // jsr
+                    int target = absolute();
+                    returns.push_back(pc);
+                    ++depth;
+                    pc = target;
+                    cycles += 6;
+                    break;
+                }
+                case 0x60:                                                         // rts
+                    cycles += 6;
+                    if (depth == 0) {
+                        return;
+                    }
+                    --depth;
+                    pc = returns.back();
+                    returns.pop_back();
+                    break;
+                case 0x78: case 0x58: case 0xea: cycles += 2; break;               // sei cli nop
+                default:
+                    ADD_FAILURE() << "unknown opcode $" << std::hex << op << " at $" << at;
+                    return;
+            }
+            // clang-format on
+        }
+    }
+
+    /// The writes to one address, in order.
+    std::vector<int> values_written(int address) const {
+        std::vector<int> values;
+        for (const register_write& w : writes) {
+            if (w.address == address) {
+                values.push_back(w.value);
+            }
+        }
+        return values;
+    }
+
+private:
+    int fetch() { return memory[pc++ & 0xffff]; }
+    int absolute() {
+        int low = fetch();
+        return low | fetch() << 8;
+    }
+    int read(int address) {
+        address &= 0xffff;
+        if (address == 0xd012) {
+            return raster_line() & 0xff;
+        }
+        return memory[address];
+    }
+    void write(int address, int value) {
+        address &= 0xffff;
+        memory[address] = static_cast<std::uint8_t>(value);
+        if (address >= 0xd000 || address < 0x400) {
+            writes.push_back({address, value, raster_line(), cycles});
+        }
+    }
+    int set_nz(int value) {
+        zero = value == 0;
+        negative = value & 0x80;
+        return value;
+    }
+    void compare(int left, int right) {
+        carry = left >= right;
+        set_nz((left - right) & 0xff);
+    }
+    void branch(bool taken) {
+        int offset = static_cast<std::int8_t>(fetch());
+        cycles += 2;
+        if (taken) {
+            int target = (pc + offset) & 0xffff;
+            cycles += (target >> 8) == (pc >> 8) ? 1 : 2;
+            pc = target;
+        }
+    }
+
+    int pc = 0;
+    int a = 0;
+    int x = 0;
+    int y = 0;
+    bool zero = false;
+    bool negative = false;
+    bool carry = false;
+    std::vector<int> returns;
+};
+
+}  // namespace zarnit::testing_support
