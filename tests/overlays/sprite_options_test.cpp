@@ -70,22 +70,22 @@ TEST(ApplySpriteOption, CellsAtTheEdgesOfTheBox) {
         const char* name;
         problem_char cell;
         bool kept;
-        pixel recoloured;  // the colour-2 pixel the box recolours, or i = -1
+        pixel recoloured;  // the colour-2 pixel the box recolours; i is -1 for none
     };
     const std::vector<edge_case> cases = {
         // Both colour-2 pixels inside: the cell drops to two colours and is solved.
-        {"Inside", make_cell(104, 56, 0, {{0, 0, 1}, {1, 1, 2}, {7, 7, 2}}), false, {-1}},
+        {"Inside", make_cell(104, 56, 0, {{0, 0, 1}, {1, 1, 2}, {7, 7, 2}}), false, {-1, 0, 0}},
         // Only column 0 of the cell lies in the box.
-        {"RightEdgeSolved", make_cell(123, 48, 0, {{0, 2, 2}, {3, 3, 1}}), false, {-1}},
-        {"RightEdgeKept", make_cell(123, 48, 0, {{0, 2, 2}, {1, 2, 2}, {3, 3, 1}}), true, {0, 2}},
+        {"RightEdgeSolved", make_cell(123, 48, 0, {{0, 2, 2}, {3, 3, 1}}), false, {-1, 0, 0}},
+        {"RightEdgeKept", make_cell(123, 48, 0, {{0, 2, 2}, {1, 2, 2}, {3, 3, 1}}), true, {0, 2, 0}},
         // Only column 7 of the cell lies in the box.
-        {"LeftEdge", make_cell(93, 50, 0, {{7, 0, 2}, {6, 0, 2}, {3, 3, 1}}), true, {7, 0}},
+        {"LeftEdge", make_cell(93, 50, 0, {{7, 0, 2}, {6, 0, 2}, {3, 3, 1}}), true, {7, 0, 0}},
         // Rows 21 to 23 below the box's top: met by the test, recoloured nowhere.
-        {"TwentyOneRowsBelow", make_cell(100, 71, 0, {{0, 0, 2}, {3, 3, 1}}), true, {-1}},
-        {"TwentyThreeRowsBelow", make_cell(100, 73, 0, {{0, 0, 2}, {3, 3, 1}}), true, {-1}},
-        {"LastRowOfTheBox", make_cell(100, 70, 0, {{0, 0, 2}, {3, 3, 1}}), false, {-1}},
-        {"NotMet", make_cell(92, 50, 0, {{7, 0, 2}, {3, 3, 1}}), true, {-1}},
-        {"Above", make_cell(100, 42, 0, {{0, 0, 2}, {3, 3, 1}}), true, {-1}},
+        {"TwentyOneRowsBelow", make_cell(100, 71, 0, {{0, 0, 2}, {3, 3, 1}}), true, {-1, 0, 0}},
+        {"TwentyThreeRowsBelow", make_cell(100, 73, 0, {{0, 0, 2}, {3, 3, 1}}), true, {-1, 0, 0}},
+        {"LastRowOfTheBox", make_cell(100, 70, 0, {{0, 0, 2}, {3, 3, 1}}), false, {-1, 0, 0}},
+        {"NotMet", make_cell(92, 50, 0, {{7, 0, 2}, {3, 3, 1}}), true, {-1, 0, 0}},
+        {"Above", make_cell(100, 42, 0, {{0, 0, 2}, {3, 3, 1}}), true, {-1, 0, 0}},
     };
     for (const edge_case& c : cases) {
         SCOPED_TRACE(c.name);
