@@ -23,7 +23,9 @@ option_outcome::option_outcome(const problem_list& cells) {
         for (int j = 0; j < cell.height; ++j) {
             for (int i = 0; i < cell.width; ++i) {
                 int c = cell.get(i, j);
-                check(c < palette_size, "problem cell pixel without a colour");
+                if (c >= palette_size) {
+                    throw error("problem cell pixel without a colour");
+                }
                 summary.colors |= static_cast<std::uint16_t>(1u << c);
                 summary.first_column[c] = std::min<std::int8_t>(summary.first_column[c], i);
                 summary.last_column[c] = std::max<std::int8_t>(summary.last_column[c], i);

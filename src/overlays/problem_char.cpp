@@ -22,7 +22,10 @@ void problem_char::init_from(const indexed_image& image) {
 }
 
 void problem_char::set(int i, int j, int value) {
-    check(value >= 0 && value <= no_color, "problem cell value out of range");
+    // Runs for every pixel copied: no message is built unless the check fails.
+    if (value < 0 || value > no_color) {
+        throw error("problem cell value out of range");
+    }
     colors[index(i, j)] = static_cast<std::uint8_t>(value);
 }
 
@@ -65,7 +68,9 @@ colorset problem_char::color_set() const {
     colorset set;
     for (int j = 0; j < height; ++j) {
         for (int i = 0; i < width; ++i) {
-            check(get(i, j) < palette_size, "problem cell pixel without a colour");
+            if (get(i, j) >= palette_size) {
+                throw error("problem cell pixel without a colour");
+            }
             set.add(get(i, j));
         }
     }

@@ -6,18 +6,50 @@
 
 namespace zarnit::Spriteoverlays {
 
+namespace {
+
+// The box meets at most 4 x 4 cells; each is judged once.
+constexpr int box_cells = 4;
+
+struct problem_cells_of_box {
+    int first_column;
+    int first_row;
+    std::array<bool, box_cells * box_cells> problem{};
+
+    bool at(int px, int py) const {
+        return problem[(py / char_height - first_row) * box_cells + px / char_width -
+                       first_column];
+    }
+};
+
+problem_cells_of_box judge_cells(const indexed_image& image, int box_x, int box_y) {
+    problem_cells_of_box cells{std::max(0, box_x) / char_width, std::max(0, box_y) / char_height};
+    for (int row = 0; row < box_cells; ++row) {
+        for (int column = 0; column < box_cells; ++column) {
+            int cell_x = (cells.first_column + column) * char_width;
+            int cell_y = (cells.first_row + row) * char_height;
+            if (cell_x >= image.width() || cell_y >= image.height()) {
+                continue;
+            }
+            // A partial cell at the right or bottom edge is judged on the pixels it has.
+            int w = std::min(char_width, image.width() - cell_x);
+            int h = std::min(char_height, image.height() - cell_y);
+            cells.problem[row * box_cells + column] = is_problem_char(image, cell_x, cell_y, w, h);
+        }
+    }
+    return cells;
+}
+
+}  // namespace
+
 void sprite::init_from(const indexed_image& image) {
+    problem_cells_of_box cells = judge_cells(image, m_x, m_y);
     for (int px = m_x; px < m_x + sprite_width; ++px) {
         for (int py = m_y; py < m_y + sprite_height; ++py) {
             if (px < 0 || py < 0 || px >= image.width() || py >= image.height()) {
                 continue;
             }
-            int cell_x = px / char_width * char_width;
-            int cell_y = py / char_height * char_height;
-            // A partial cell at the right or bottom edge is judged on the pixels it has.
-            int w = std::min(char_width, image.width() - cell_x);
-            int h = std::min(char_height, image.height() - cell_y);
-            if (is_problem_char(image, cell_x, cell_y, w, h) && image.at(px, py) == c) {
+            if (cells.at(px, py) && image.at(px, py) == c) {
                 pixels[index(px - m_x, py - m_y)] = 1;
             }
         }

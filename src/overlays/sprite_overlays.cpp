@@ -29,7 +29,9 @@ void check_picture(const std::string& base_name, const indexed_image& image, int
     }
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            check(image.at(x, y) < palette_size, "sprite overlays need a quantised picture");
+            if (image.at(x, y) >= palette_size) {
+                throw error("sprite overlays need a quantised picture");
+            }
         }
     }
 }

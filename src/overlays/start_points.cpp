@@ -71,7 +71,9 @@ std::vector<field_marks> mark_all_colors(const problem_list& cells) {
         for (int j = 0; j < cell.height; ++j) {
             for (int i = 0; i < cell.width; ++i) {
                 int value = cell.get(i, j);
-                check(value < palette_size, "problem cell pixel without a colour");
+                if (value >= palette_size) {
+                    throw error("problem cell pixel without a colour");
+                }
                 marks[value][cell.y() + j].set(cell.x() + i);
             }
         }
