@@ -3,8 +3,8 @@
 // comparison (it must choose the same sprites), and the whole stage with the multiplexer
 // and the output files.
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
         auto start = clock_type::now();
         std::vector<sprite_option> fast = search_all(image, handle_problem_chars);
         double search_ms = milliseconds_since(start);
-        std::printf("%-9s %3d problem cells: search %8.1f ms, %3zu sprites\n", kind.c_str(),
-                    found, search_ms, fast.size());
+        std::printf("%-9s %3d problem cells: search %8.1f ms, %3zu sprites\n", kind.c_str(), found,
+                    search_ms, fast.size());
 
         // The reference search takes minutes on the largest pictures.
         if (with_reference && found <= 250) {

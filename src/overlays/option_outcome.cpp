@@ -12,8 +12,7 @@ option_outcome::option_outcome(const problem_list& cells) {
     m_next_in_bucket.assign(cells.size(), -1);
     m_cells.reserve(cells.size());
     for (const problem_char& cell : cells) {
-        check(cell.x() >= 0 && cell.y() >= 0 && cell.x() < screen_width &&
-                  cell.y() < screen_height,
+        check(cell.x() >= 0 && cell.y() >= 0 && cell.x() < screen_width && cell.y() < screen_height,
               "problem cell outside the 320 x 200 search field");
         cell_summary summary{cell.x(), cell.y(), 0, 0, {}, {}, {}, {}};
         summary.first_column.fill(problem_char::max_side);
@@ -52,8 +51,8 @@ bool option_outcome::is_solved(const cell_summary& cell, const sprite_option& op
         int dx = option.x - cell.x;
         int dy = option.y - cell.y;
         bool all_inside = cell.first_column[c] >= dx &&
-                          cell.last_column[c] <= dx + sprite_width - 1 &&
-                          cell.first_row[c] >= dy && cell.last_row[c] <= dy + sprite_height - 1;
+                          cell.last_column[c] <= dx + sprite_width - 1 && cell.first_row[c] >= dy &&
+                          cell.last_row[c] <= dy + sprite_height - 1;
         lost = all_inside ? 1 : 0;
     }
     return cell.color_count - lost <= 2;

@@ -101,8 +101,7 @@ problem_list find_initial_problem_chars(const indexed_image& image, int cell_wid
     int columns = image.width() / cell_width;
     for (int r = 0; r < rows; ++r) {
         for (int k = 0; k < columns; ++k) {
-            if (is_problem_char(image, k * cell_width, r * cell_height, cell_width,
-                                cell_height)) {
+            if (is_problem_char(image, k * cell_width, r * cell_height, cell_width, cell_height)) {
                 problem_char cell(k * cell_width, r * cell_height, cell_width, cell_height);
                 cell.init_from(image);
                 found.push_back(cell);

@@ -17,8 +17,7 @@ struct problem_cells_of_box {
     std::array<bool, box_cells * box_cells> problem{};
 
     bool at(int px, int py) const {
-        return problem[(py / char_height - first_row) * box_cells + px / char_width -
-                       first_column];
+        return problem[(py / char_height - first_row) * box_cells + px / char_width - first_column];
     }
 };
 

@@ -15,8 +15,8 @@ sprite_multiplexer::sprite_multiplexer(output_file& swap_file, std::vector<sprit
 
 void sprite_multiplexer::handle(const sprite& arriving) {
     if (m_debug) {
-        std::printf("swap in sprite x: %d y: %d color: %d height: %d\n", arriving.x(),
-                    arriving.y(), arriving.color(), arriving.height());
+        std::printf("swap in sprite x: %d y: %d color: %d height: %d\n", arriving.x(), arriving.y(),
+                    arriving.color(), arriving.height());
     }
     int slot = find_free_slot();
     if (slot == no_color) {

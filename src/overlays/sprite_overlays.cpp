@@ -39,8 +39,7 @@ void check_picture(const std::string& base_name, const indexed_image& image, int
 // One sprite per pass, each chosen for the problem cells the ones before it left, newest
 // first.
 std::vector<sprite> find_sprites(const std::string& base_name, const indexed_image& image) {
-    std::deque<problem_list> work_queue{find_initial_problem_chars(image, char_width,
-                                                                   char_height)};
+    std::deque<problem_list> work_queue{find_initial_problem_chars(image, char_width, char_height)};
     std::vector<sprite> sprites;
     while (!work_queue.empty()) {
         problem_list cells = std::move(work_queue.front());

@@ -46,9 +46,8 @@ void swap_writer::dump_state(int line, const sprite_state& state, const sprite_s
         rows.insert(rows.begin(), {i, state[i]->y()});
     }
     m_previous_line = line;
-    std::stable_sort(rows.begin(), rows.end(), [](const sprite_row& a, const sprite_row& b) {
-        return compare(a, b) < 0;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const sprite_row& a, const sprite_row& b) { return compare(a, b) < 0; });
 
     int d010 = 0;
     for (int i = 0; i < hardware_sprites; ++i) {

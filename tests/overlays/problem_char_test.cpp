@@ -62,8 +62,8 @@ TEST(ProblemChar, FindColorThatIsNotReturnsLastPixelInColumnOrder) {
     // Columns are scanned left to right, each top to bottom: the last pixel that is not 0
     // is the 5 at column 7, row 0, although the 2 at column 6, row 7 comes later in row
     // order.
-    problem_char cell = cell_from_rows({"30000005", "00000000", "00000000", "00000000",
-                                        "00000000", "00000000", "00000000", "00000020"});
+    problem_char cell = cell_from_rows({"30000005", "00000000", "00000000", "00000000", "00000000",
+                                        "00000000", "00000000", "00000020"});
     EXPECT_EQ(cell.find_color_that_is_not(0), 5);
     EXPECT_EQ(cell.find_color_that_is_not(5), 0);
 }

@@ -86,12 +86,12 @@ TEST(SpriteMultiplexer, SwapsOutEverySpriteThatEndsAboveTheNewLine) {
     // eighth ends on row 30 and stays.
     std::vector<sprite> sprites = nine_sprites(full_height(210, 10), full_height(5, 30));
     run_outcome outcome = multiplex(sprites, true);
-    EXPECT_EQ(outcome.slots, (sprite_slots{8, no_color, no_color, no_color, no_color, no_color,
-                                           no_color, 7}));
+    EXPECT_EQ(outcome.slots,
+              (sprite_slots{8, no_color, no_color, no_color, no_color, no_color, no_color, 7}));
     std::string expected_out;
     for (int k = 0; k < 7; ++k) {
-        expected_out += "swap in sprite x: " + std::to_string(30 * k) +
-                        " y: 0 color: 1 height: 21\n";
+        expected_out +=
+            "swap in sprite x: " + std::to_string(30 * k) + " y: 0 color: 1 height: 21\n";
     }
     expected_out += "swap in sprite x: 210 y: 10 color: 1 height: 21\n";
     expected_out += "swap in sprite x: 5 y: 30 color: 1 height: 21\n";

@@ -77,7 +77,10 @@ TEST(ApplySpriteOption, CellsAtTheEdgesOfTheBox) {
         {"Inside", make_cell(104, 56, 0, {{0, 0, 1}, {1, 1, 2}, {7, 7, 2}}), false, {-1, 0, 0}},
         // Only column 0 of the cell lies in the box.
         {"RightEdgeSolved", make_cell(123, 48, 0, {{0, 2, 2}, {3, 3, 1}}), false, {-1, 0, 0}},
-        {"RightEdgeKept", make_cell(123, 48, 0, {{0, 2, 2}, {1, 2, 2}, {3, 3, 1}}), true, {0, 2, 0}},
+        {"RightEdgeKept",
+         make_cell(123, 48, 0, {{0, 2, 2}, {1, 2, 2}, {3, 3, 1}}),
+         true,
+         {0, 2, 0}},
         // Only column 7 of the cell lies in the box.
         {"LeftEdge", make_cell(93, 50, 0, {{7, 0, 2}, {6, 0, 2}, {3, 3, 1}}), true, {7, 0, 0}},
         // Rows 21 to 23 below the box's top: met by the test, recoloured nowhere.

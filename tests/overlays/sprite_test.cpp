@@ -47,13 +47,13 @@ TEST(Sprite, InitFromTakesItsColourInProblemCellsInsideThePicture) {
     sprite shape(1, 0, 2);
     shape.init_from(image);
     // Box columns 1 to 24 and rows 0 to 20, clipped to the 16 x 16 picture.
-    EXPECT_EQ(shape.pixels[0 + 24 * 0], 1);   // (1, 0)
-    EXPECT_EQ(shape.pixels[0 + 24 * 1], 1);   // (1, 1)
-    EXPECT_EQ(shape.pixels[6 + 24 * 7], 1);   // (7, 7)
-    EXPECT_EQ(shape.pixels[7 + 24 * 0], 0);   // (8, 0): cell with two colours
-    EXPECT_EQ(shape.pixels[0 + 24 * 8], 0);   // (1, 8): cell with two colours
-    EXPECT_EQ(shape.pixels[13 + 24 * 14], 1); // (14, 14)
-    EXPECT_EQ(shape.pixels[14 + 24 * 15], 1); // (15, 15)
+    EXPECT_EQ(shape.pixels[0 + 24 * 0], 1);    // (1, 0)
+    EXPECT_EQ(shape.pixels[0 + 24 * 1], 1);    // (1, 1)
+    EXPECT_EQ(shape.pixels[6 + 24 * 7], 1);    // (7, 7)
+    EXPECT_EQ(shape.pixels[7 + 24 * 0], 0);    // (8, 0): cell with two colours
+    EXPECT_EQ(shape.pixels[0 + 24 * 8], 0);    // (1, 8): cell with two colours
+    EXPECT_EQ(shape.pixels[13 + 24 * 14], 1);  // (14, 14)
+    EXPECT_EQ(shape.pixels[14 + 24 * 15], 1);  // (15, 15)
     int taken = 0;
     for (std::uint8_t p : shape.pixels) {
         taken += p;
@@ -108,10 +108,10 @@ TEST(Sprite, PullUpKeepsUsedRowsOnTheirPictureRows) {
 
 TEST(Sprite, DumpPacksRowsLeftmostPixelFirst) {
     sprite shape(0, 0, 1);
-    shape.pixels[0] = 1;              // row 0, column 0: byte 0 bit 7
-    shape.pixels[15] = 1;             // row 0, column 15: byte 1 bit 0
-    shape.pixels[24 * 1 + 16] = 1;    // row 1, column 16: byte 5 bit 7
-    shape.pixels[24 * 20 + 23] = 1;   // row 20, column 23: byte 62 bit 0
+    shape.pixels[0] = 1;             // row 0, column 0: byte 0 bit 7
+    shape.pixels[15] = 1;            // row 0, column 15: byte 1 bit 0
+    shape.pixels[24 * 1 + 16] = 1;   // row 1, column 16: byte 5 bit 7
+    shape.pixels[24 * 20 + 23] = 1;  // row 20, column 23: byte 62 bit 0
     std::vector<std::uint8_t> expected(64, 0);
     expected[0] = 0x80;
     expected[1] = 0x01;

@@ -128,8 +128,7 @@ TEST(GetPossibleStartpoints, MarksTheCellsOwnPixelsOfTheColour) {
     cell.set(4, 4, 7);
     cell.set(7, 7, 5);
     problem_list cells{cell};
-    EXPECT_EQ(get_possible_startpoints(cells, 5),
-              (std::vector<start_point>{{19, 10}, {23, 15}}));
+    EXPECT_EQ(get_possible_startpoints(cells, 5), (std::vector<start_point>{{19, 10}, {23, 15}}));
     EXPECT_EQ(get_possible_startpoints(cells, 7), (std::vector<start_point>{{20, 12}}));
     EXPECT_EQ(get_possible_startpoints(cells, 3), std::vector<start_point>{});
     EXPECT_EQ(get_possible_startpoints(cells, 0),
