@@ -8,6 +8,7 @@
 #include "common/c64.h"
 #include "common/error.h"
 #include "interlace/asslace_preparation.h"
+#include "overlays/sprite_overlays.h"
 #include "prg/generate_prg.h"
 
 namespace zarnit {
@@ -42,7 +43,14 @@ void convert_indexed_picture(settings& run, const std::string& base_name, indexe
     int cell_width = cell_width_of(run);
     int cell_height = cell_height_of(run);
 
-    // Stage point: the overlay stage (hires with -s) marks covered pixels of `image` here.
+    if (run.mode == display_mode::hires && run.sprite_overlays) {
+        // Marks the pixels its sprites cover, so the cells below no longer count them.
+        int sprites = Spriteoverlays::handle_sprite_overlays(base_name, image, run.debug,
+                                                             cell_width, cell_height);
+        if (run.generate_prg) {
+            Spriteoverlays::check_display_program_sprites(base_name, sprites);
+        }
+    }
 
     charlist cells = get_charlist(image, cell_width, cell_height);
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include "common/output_file.h"
+#include "overlays/sprite.h"
+#include "overlays/swap_writer.h"
+
+namespace zarnit::Spriteoverlays {
+
+/// Assigns the overlay sprites, arriving from the top of the picture down, to the eight
+/// hardware sprites, and writes a swap routine whenever the set of displayed sprites
+/// changes.
+class sprite_multiplexer {
+public:
+    /// `sprites` is the sorted overlay sprite list; a sprite's index is its number.
+    sprite_multiplexer(output_file& swap_file, std::vector<sprite>& sprites, bool debug);
+
+    /// Gives the next sprite a hardware sprite, swapping out those that end above it when
+    /// all eight are taken; fails with "Too many sprites" when none does.
+    void handle(const sprite& arriving);
+    /// Writes the routine of the last set and re-arms the first routine after it.
+    void finish();
+
+    const sprite_slots& slot_table() const { return m_slot_table; }
+
+private:
+    int find_free_slot() const;
+    sprite_state statesprites();
+    sprite& get_sprite(int number) { return m_sprites[number]; }
+
+    std::vector<sprite>& m_sprites;
+    swap_writer m_writer;
+    bool m_debug;
+    sprite_slots m_slot_table;
+    int m_next_sprite_number = 0;
+};
+
+}  // namespace zarnit::Spriteoverlays

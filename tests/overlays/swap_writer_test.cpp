@@ -1,0 +1,97 @@
+#include "overlays/swap_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace zarnit::Spriteoverlays {
+namespace {
+
+using testing_support::file_bytes;
+using testing_support::scoped_temp_dir;
+
+std::string file_text(const std::string& path) {
+    std::vector<std::uint8_t> bytes = file_bytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A sprite whose bottom row is used, so it is never pulled up.
+sprite full_height(int x, int y, int color) {
+    sprite shape(x, y, color);
+    shape.pixels[24 * 20] = 1;
+    return shape;
+}
+
+std::string return_block(int label) {
+    return "    ;\n    lda #" + std::to_string(label) + "\n    sta $d012\n    lda #<swap_" +
+           std::to_string(label) + "\n    sta $314\n    lda #>swap_" + std::to_string(label) +
+           "\n    sta $315\n    jmp return\n\n";
+}
+
+TEST(SwapWriter, CachesRegistersAcrossRoutinesAndCommentsRepeatedLoads) {
+    scoped_temp_dir dir;
+    sprite first = full_height(0, 10, 1);
+    sprite right = full_height(300, 10, 1);
+    sprite lower = full_height(234, 50, 7);
+    {
+        output_file out(dir.file("swap.a"));
+        swap_writer writer(out);
+        sprite_slots slots{0, 1, no_color, no_color, no_color, no_color, no_color, no_color};
+        writer.dump_state(48, {&first, &right, &first, &first, &first, &first, &first, &first},
+                          slots);
+        slots[0] = 2;
+        writer.dump_state(0, {&lower, &right, &first, &first, &first, &first, &first, &first},
+                          slots);
+        writer.fprint_return(writer.first_label());
+        out.close();
+    }
+    // First routine: everything is written; free hardware sprites 7 to 2 show sprite 0
+    // without a pointer. Sprite 1 (x 300) sets bit 1 of $D010 and gets X value 68; its
+    // pointer value 1 repeats the colour just loaded, so that load is a comment.
+    std::string expected = "swap_24:\n    lda #2\n    sta $d010\n";
+    const char* free_registers[][3] = {{"e", "f", "$d02e"}, {"c", "d", "$d02d"},
+                                       {"a", "b", "$d02c"}, {"8", "9", "$d02b"},
+                                       {"6", "7", "$d02a"}, {"4", "5", "$d029"}};
+    for (const auto& reg : free_registers) {
+        expected += std::string("    lda #24\n    sta $d00") + reg[0] + "\n    lda #60\n" +
+                    "    sta $d00" + reg[1] + "\n    lda #1\n    sta " + reg[2] + "\n";
+    }
+    expected +=
+        ";    lda #1\n    sta sprite_ptrs + 1\n"
+        "    lda #68\n    sta $d002\n    lda #60\n    sta $d003\n    lda #1\n    sta $d028\n"
+        "    lda #0\n    sta sprite_ptrs + 0\n"
+        "    lda #24\n    sta $d000\n    lda #60\n    sta $d001\n    lda #1\n    sta $d027\n";
+    // Second routine at 48 + 49: only what changed, sorted by row, so hardware sprite 0
+    // (row 50) comes last. Its X value 2 (234 + 24 - 256) equals the pointer just loaded.
+    expected += return_block(97) +
+                "swap_97:\n"
+                "    lda #3\n    sta $d010\n"
+                "    lda #2\n    sta sprite_ptrs + 0\n"
+                ";    lda #2\n    sta $d000\n"
+                "    lda #100\n    sta $d001\n"
+                "    lda #7\n    sta $d027\n" +
+                return_block(24);
+    EXPECT_EQ(file_text(dir.file("swap.a")), expected);
+}
+
+TEST(SwapWriter, PullsSpritesUpNoHigherThanTwoRowsBelowThePreviousLine) {
+    scoped_temp_dir dir;
+    sprite top_row_only(16, 120, 3);
+    top_row_only.pixels[5] = 1;
+    sprite other = full_height(40, 60, 4);
+    output_file out(dir.file("swap.a"));
+    swap_writer writer(out);
+    sprite_slots slots{0, no_color, no_color, no_color, no_color, no_color, no_color, no_color};
+    sprite_state state{&other, &other, &other, &other, &other, &other, &other, &other};
+    writer.dump_state(108, state, slots);
+    state[1] = &top_row_only;
+    slots[1] = 1;
+    writer.dump_state(0, state, slots);
+    // Previous line 108: the sprite may rise to row 110, not to its 20-row limit of 100.
+    EXPECT_EQ(top_row_only.y(), 110);
+    EXPECT_EQ(top_row_only.pixels[24 * 10 + 5], 1);
+    EXPECT_EQ(other.y(), 60);
+}
+
+}  // namespace
+}  // namespace zarnit::Spriteoverlays
