@@ -74,13 +74,6 @@ void draw_sprites(indexed_image& picture, const sprite_registers& start,
     std::array<int, hardware_sprites> shown_row;
     shown_row.fill(-1);
     for (int line = 0; line < raster_lines; ++line) {
-        for (const raster_routine& routine : routines) {
-            if (routine.line == line) {
-                for (const register_write& write : routine.writes) {
-                    apply_register_write(registers, write);
-                }
-            }
-        }
         int picture_row = line - first_window_line;
         for (int sprite = hardware_sprites - 1; sprite >= 0; --sprite) {
             // Drawn from sprite 7 to sprite 0: a lower-numbered sprite is in front.
@@ -93,6 +86,16 @@ void draw_sprites(indexed_image& picture, const sprite_registers& start,
             }
             if (++shown_row[sprite] == sprite_rows) {
                 shown_row[sprite] = -1;
+            }
+        }
+        // A routine stores its registers while the beam draws its raster line, after the
+        // interrupt's entry: they count from the next line on, and the sprite Y compare at
+        // the end of the line sees them.
+        for (const raster_routine& routine : routines) {
+            if (routine.line == line) {
+                for (const register_write& write : routine.writes) {
+                    apply_register_write(registers, write);
+                }
             }
         }
         for (int sprite = 0; sprite < hardware_sprites; ++sprite) {

@@ -48,8 +48,9 @@ void apply_register_write(sprite_registers& registers, const register_write& wri
 
 /// Draws, in front of the picture, the hires sprites that a PAL VIC-II shows over one frame
 /// whose routines run every frame at their raster lines. The registers start as `start` changed
-/// by every routine once (the frame before). Picture row 0 is raster line 51 and column 0
-/// is X position 24; the border hides what lies outside the picture.
+/// by every routine once (the frame before); what a routine stores shows from the line after
+/// its raster line. Picture row 0 is raster line 51 and column 0 is X position 24; the border
+/// hides what lies outside the picture.
 void draw_sprites(indexed_image& picture, const sprite_registers& start,
                   const std::vector<raster_routine>& routines, const sprite_block_lookup& block_of);
 
