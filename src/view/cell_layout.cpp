@@ -16,8 +16,8 @@ std::vector<int> cells_through_map(const std::string& map_path, std::size_t entr
     for (std::size_t cell = 0; cell < entry_of_cell.size(); ++cell) {
         if (static_cast<std::size_t>(entry_of_cell[cell]) >= entries) {
             throw error(map_path + ": cell " + std::to_string(cell) + " shows entry " +
-                        std::to_string(entry_of_cell[cell]) + ", but the data files hold " +
-                        std::to_string(entries) + " entries");
+                        std::to_string(entry_of_cell[cell]) +
+                        ", but the data files hold entries 0 to " + std::to_string(entries - 1));
         }
     }
     return entry_of_cell;
