@@ -2,10 +2,12 @@
 // exactly, and zarnit-view, given the same options, must show that picture again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <regex>
 
 #include "picture/picture_reader.h"
+#include "picture/png_writer.h"
 #include "support/test_support.h"
 #include "view/picture_rows.h"
 
