@@ -28,17 +28,21 @@ struct sprite_registers {
 
 enum class sprite_register { x_low, y, x_msb, enabled, x_expanded, color, pointer };
 
-/// One store of a display program into a sprite register (`sprite` is 0-7 where it applies).
+/// One store of a display program into a sprite register (`sprite` is 0-7 where it applies),
+/// with the processor cycles that the routine spends from its previous store up to this one.
 struct register_write {
     sprite_register target;
     int sprite = 0;
     int value = 0;
+    int cycles = 0;
 };
 
-/// The stores that a raster interrupt routine makes at its raster line.
+/// The stores that a routine makes from its raster line on, in order; the first store comes
+/// `entry_cycles` plus its own cycles after the start of that line.
 struct raster_routine {
     int line = 0;
     std::vector<register_write> writes;
+    int entry_cycles = 0;
 };
 
 /// Gives the shape that a sprite pointer value selects; throws for a pointer that selects none.
@@ -47,10 +51,12 @@ using sprite_block_lookup = std::function<const sprite_block&(int pointer)>;
 void apply_register_write(sprite_registers& registers, const register_write& write);
 
 /// Draws, in front of the picture, the hires sprites that a PAL VIC-II shows over one frame
-/// whose routines run every frame at their raster lines. The registers start as `start` changed
-/// by every routine once (the frame before); what a routine stores shows from the line after
-/// its raster line. Picture row 0 is raster line 51 and column 0 is X position 24; the border
-/// hides what lies outside the picture.
+/// whose routines run every frame from their raster lines. The registers start as `start`
+/// changed by every routine once (the frame before). A store lands in the raster line in which
+/// the processor gets to it, given the cycles that bad lines and sprite fetches take from it;
+/// it shows from the next line on, and the sprite Y compare at the end of its own line sees
+/// it. Picture row 0 is raster line 51 and column 0 is X position 24; the border hides what
+/// lies outside the picture.
 void draw_sprites(indexed_image& picture, const sprite_registers& start,
                   const std::vector<raster_routine>& routines, const sprite_block_lookup& block_of);
 

@@ -15,6 +15,12 @@ constexpr int first_color_register = 0xD027;
 constexpr int raster_register = 0xD012;
 constexpr int irq_vector_low = 0x314;
 constexpr int irq_vector_high = 0x315;
+// The interrupt takes 7 cycles after the instruction under way (the display program's
+// endless jump, 3 cycles); the system's handler saves the registers and jumps through $0314
+// in 29 more.
+constexpr int interrupt_entry_cycles = 2 + 7 + 29;
+constexpr int load_immediate_cycles = 2;
+constexpr int store_absolute_cycles = 4;
 
 std::string trimmed(const std::string& text) {
     std::size_t first = text.find_first_not_of(" \t\r");
@@ -95,10 +101,13 @@ private:
         }
         m_labels.push_back(*label);
         m_routines.emplace_back();
+        m_routines.back().entry_cycles = interrupt_entry_cycles;
         m_accumulator.reset();
+        m_cycles = 0;
     }
 
     void load(const std::string& operand) {
+        m_cycles += load_immediate_cycles;
         m_label_in_accumulator.reset();
         if (std::optional<int> value = number_after(operand, "", 10); value && *value <= 255) {
             m_accumulator = *value;
@@ -117,18 +126,18 @@ private:
         std::optional<int> sprite_pointer = number_after(target, "sprite_ptrs + ", 10);
         std::optional<int> address = number_after(target, "$", 16);
         int value = *m_accumulator;
-        std::vector<register_write>& writes = m_routines.back().writes;
+        m_cycles += store_absolute_cycles;
         if (sprite_pointer && *sprite_pointer < hardware_sprites) {
-            writes.push_back({sprite_register::pointer, *sprite_pointer, value});
+            record({sprite_register::pointer, *sprite_pointer, value});
         } else if (address && *address >= vic_base && *address < x_msb_register) {
             int sprite = (*address - vic_base) / 2;
             bool is_y = (*address - vic_base) % 2 == 1;
-            writes.push_back({is_y ? sprite_register::y : sprite_register::x_low, sprite, value});
+            record({is_y ? sprite_register::y : sprite_register::x_low, sprite, value});
         } else if (address && *address == x_msb_register) {
-            writes.push_back({sprite_register::x_msb, 0, value});
+            record({sprite_register::x_msb, 0, value});
         } else if (address && *address >= first_color_register &&
                    *address < first_color_register + hardware_sprites) {
-            writes.push_back({sprite_register::color, *address - first_color_register, value});
+            record({sprite_register::color, *address - first_color_register, value});
         } else if (address && *address == raster_register) {
             m_next_raster_line = value;
         } else if (address && (*address == irq_vector_low || *address == irq_vector_high) &&
@@ -139,6 +148,12 @@ private:
         }
     }
 
+    void record(register_write write) {
+        write.cycles = m_cycles;
+        m_routines.back().writes.push_back(write);
+        m_cycles = 0;
+    }
+
     std::string m_path;
     int m_line_number = 0;
     std::vector<raster_routine> m_routines;
@@ -147,6 +162,7 @@ private:
     std::optional<int> m_accumulator;
     std::optional<int> m_label_in_accumulator;
     std::optional<int> m_next_raster_line;
+    int m_cycles = 0;  ///< spent since the routine's previous register store
 };
 
 }  // namespace
