@@ -106,6 +106,26 @@ TEST_F(DrawSprites, ASpriteMovedDownByARoutineShowsAgainBelow) {
     EXPECT_EQ(picture.at(23, 29), 1);
 }
 
+TEST_F(DrawSprites, StoresLandWhereTheProcessorGetsToThemPastBadLinesAndSpriteFetches) {
+    start.x[0] = 24;
+    start.y[0] = 95;  // rows from raster line 96, picture row 45
+    start.color[0] = 2;
+    shapes[0].fill(0xFF);
+    // Line 100 leaves 63 - 5 cycles beside one sprite's fetch: the store at cycle 68 lands in
+    // line 101 and shows from picture row 51 on.
+    raster_routine late{100, {{sprite_register::color, 0, 7, 30}}, 38};
+    // Line 107 is a bad line: 63 - 40 - 5 cycles; a store at cycle 20 lands in line 108.
+    raster_routine bad_line{107, {{sprite_register::color, 0, 9, 20}}, 0};
+    raster_routine back{250, {{sprite_register::color, 0, 2}}};
+    indexed_image picture(48, 70, 1);
+    draw_sprites(picture, start, {late, bad_line, back},
+                 [this](int pointer) -> const sprite_block& { return shapes.at(pointer); });
+    EXPECT_EQ(picture.at(0, 50), 2);
+    EXPECT_EQ(picture.at(0, 51), 7);
+    EXPECT_EQ(picture.at(0, 57), 7);
+    EXPECT_EQ(picture.at(0, 58), 9);
+}
+
 TEST(ScrollRightOnePixel, MovesThePictureRightAndShowsTheBackgroundInTheFirstColumn) {
     indexed_image frame = testing_support::image_from_rows({"123", "456"});
     EXPECT_EQ(rows_of(scroll_right_one_pixel(frame, 9)),

@@ -60,6 +60,12 @@ TEST(ParseSwapCode, ReadsEachRoutinesStoresAndTheLineThatArmsIt) {
     EXPECT_EQ(y.target, sprite_register::y);
     EXPECT_EQ(y.sprite, 7);
     EXPECT_EQ(y.value, 48);
+    // Cycles from the previous store: a load and a store, or a store alone after a commented
+    // load; the first store comes after the system's interrupt entry.
+    EXPECT_EQ(routines[0].entry_cycles, 38);
+    EXPECT_EQ(routines[0].writes[0].cycles, 6);
+    EXPECT_EQ(routines[0].writes[2].cycles, 6);
+    EXPECT_EQ(y.cycles, 4);
     ASSERT_EQ(routines[1].writes.size(), 2u);
     EXPECT_EQ(routines[1].writes[0].target, sprite_register::x_msb);
     EXPECT_EQ(routines[1].writes[0].value, 128);
