@@ -6,8 +6,10 @@
 namespace zarnit {
 namespace {
 
-// Bounds the picture, so that no file can ask for a huge one.
+// Bound the picture, so that no file can ask for a huge one: far above the 1000 cells and
+// 64000 pixels of a full screen.
 constexpr std::size_t largest_cell_count = 65536;
+constexpr long long largest_picture_pixels = 4LL * 1024 * 1024;
 
 std::vector<int> cells_through_map(const std::string& map_path, std::size_t entries) {
     std::vector<std::uint8_t> map = load_data_file(map_path);
@@ -70,6 +72,10 @@ cell_layout make_cell_layout(const view_settings& view, std::size_t entries,
                     " cells; give the width of the picture that zarnit was given with -width n");
     }
     layout.rows = static_cast<int>(cells / static_cast<std::size_t>(layout.columns));
+    if (static_cast<long long>(layout.width()) * layout.height() > largest_picture_pixels) {
+        throw error("zarnit-view: " + std::to_string(layout.width()) + " x " +
+                    std::to_string(layout.height()) + " pixels, larger than any C64 picture");
+    }
     return layout;
 }
 

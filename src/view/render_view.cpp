@@ -202,6 +202,13 @@ rgb_image render_view(const view_settings& view) {
     if (view.with_border) {
         picture = add_border(picture, view.conversion.border_color);
     }
+    // Bounds what -scale asks for, with room for a PAL screen and its border at scale 16.
+    constexpr long long largest_output_pixels = 32LL * 1024 * 1024;
+    long long output_pixels = static_cast<long long>(picture.width) * picture.height *
+                              view.scale * view.scale;
+    check(output_pixels <= largest_output_pixels,
+          "zarnit-view: the PNG would have " + std::to_string(output_pixels) +
+              " pixels; give a smaller -scale");
     return view.scale == 1 ? picture : enlarge(picture, view.scale);
 }
 
