@@ -1,0 +1,65 @@
+#include "view/fli_renderer.h"
+
+#include "view/multicolor_renderer.h"
+
+namespace zarnit {
+namespace {
+
+// The display program switches between eight screen RAMs of 1 KB, one per pixel row of a
+// character row.
+constexpr std::size_t fli_screens = 8;
+constexpr std::size_t screen_ram_size = 1024;
+
+std::size_t rows_of_screen(std::size_t screen, std::size_t row_pairs) {
+    return row_pairs > screen ? (row_pairs - screen + fli_screens - 1) / fli_screens : 0;
+}
+
+std::size_t screen_length(std::size_t screen, std::size_t row_pairs) {
+    std::size_t used = rows_of_screen(screen, row_pairs);
+    return used <= screen_ram_size ? screen_ram_size : used;
+}
+
+}  // namespace
+
+std::size_t fli_screen_ram_size(std::size_t row_pairs) {
+    std::size_t size = 0;
+    for (std::size_t screen = 0; screen < fli_screens; ++screen) {
+        size += screen_length(screen, row_pairs);
+    }
+    return size;
+}
+
+std::size_t fli_screen_offset(std::size_t row_pair, std::size_t row_pairs) {
+    std::size_t screen = row_pair % fli_screens;
+    std::size_t offset = row_pair / fli_screens;
+    for (std::size_t before = 0; before < screen; ++before) {
+        offset += screen_length(before, row_pairs);
+    }
+    return offset;
+}
+
+indexed_image render_fli(const cell_layout& layout, const std::vector<std::uint8_t>& bitmap,
+                         const std::vector<std::uint8_t>& screens,
+                         const std::vector<std::uint8_t>& color_ram, int background) {
+    indexed_image picture(layout.width(), layout.height());
+    std::size_t row_pairs = color_ram.size() * static_cast<std::size_t>(layout.cell_height);
+    for (int row = 0; row < layout.rows; ++row) {
+        for (int column = 0; column < layout.columns; ++column) {
+            std::size_t entry = static_cast<std::size_t>(layout.entry_at(column, row));
+            for (int y = 0; y < layout.cell_height; ++y) {
+                std::size_t row_pair = entry * layout.cell_height + y;
+                int screen_byte = screens[fli_screen_offset(row_pair, row_pairs)];
+                int bits = bitmap[row_pair];
+                for (int x = 0; x < char_width; ++x) {
+                    int pair = (bits >> (6 - (x & ~1))) & 3;
+                    picture.set(column * char_width + x, row * layout.cell_height + y,
+                                multicolor_pair_color(pair, background, screen_byte,
+                                                      color_ram[entry]));
+                }
+            }
+        }
+    }
+    return picture;
+}
+
+}  // namespace zarnit

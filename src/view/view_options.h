@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "cli/settings.h"
+
+namespace zarnit {
+
+/// What zarnit-view is asked to do: the conversion's own options, which tell how the data
+/// files were made, plus the colours that zarnit printed and the form of the picture.
+struct view_settings {
+    settings conversion;          ///< zarnit's options, with the same meaning
+    int bg2_color = no_color;     ///< frame 2's background in the two-frame modes; -bg when absent
+    int sprite_color_1 = 0;       ///< $d025, first shared colour of ESCOS multicolor sprites
+    int sprite_color_2 = 1;       ///< $d026, second shared colour of ESCOS multicolor sprites
+    int frame = 0;                ///< two-frame modes: 1 or 2 renders one frame, 0 their average
+    int scale = 1;                ///< integer enlargement of the written picture
+    bool with_border = false;     ///< draw the border around the picture
+    int picture_width = screen_width;  ///< width of the picture that zarnit was given
+    std::string picture;          ///< the name that zarnit was given: prefix of its outputs
+    std::string output;           ///< the PNG file to write
+};
+
+/// How zarnit-view is used, printed for -help and after a wrong command line.
+extern const char* const view_usage_text;
+
+/// The view settings from the command line. Throws an error with a one-line message for an
+/// unknown option, a missing or bad value, or a wrong number of names; `help_asked` is set
+/// (and nothing else checked) when -help or --help is given.
+view_settings parse_view_command_line(int argc, char** argv, bool& help_asked);
+
+}  // namespace zarnit
