@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -42,8 +43,9 @@ double parse_number(const std::string& option, const std::string& text) {
 double parse_ranged(const std::string& option, const std::string& text, double low, double high) {
     double value = parse_number(option, text);
     if (value < low || value > high) {
-        throw error("option " + option + " expects a number from " + std::to_string(low).substr(0, 4) +
-                    " to " + std::to_string(high).substr(0, 4));
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", low, high);
+        throw error("option " + option + " expects a number from " + range);
     }
     return value;
 }
