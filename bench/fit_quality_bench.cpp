@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -46,6 +47,7 @@ namespace fs = std::filesystem;
 struct run_output {
     int status = -1;
     std::string out;
+    double cpu_ms = 0;  ///< user and system time of the child
 };
 
 run_output run(const std::string& program, const std::vector<std::string>& args,
@@ -74,7 +76,10 @@ run_output run(const std::string& program, const std::vector<std::string>& args,
         return result;
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    result.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     std::ifstream in(out_file);
     result.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -410,26 +415,33 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("\nWhole zarnit-fit runs, median of 7 (ms), default settings and --dither none:\n");
+    std::printf("\nWhole zarnit-fit runs, median of 7, in ms: wall time / CPU time of the\n"
+                "process (the CPU time is what the machine's load does not inflate):\n");
     write_png((dir / "small.png").string(), testing_support::photo_like_picture(320, 200, 7));
     write_png((dir / "large.png").string(), testing_support::photo_like_picture(1600, 1200, 7));
-    std::printf("%-9s %14s %14s %14s\n", "mode", "320x200 in", "320x200 none", "1600x1200 in");
+    std::printf("%-9s %16s %16s %16s\n", "mode", "320x200 default", "320x200 none",
+                "1600x1200 default");
     for (const mode_entry& mode : modes) {
         auto median = [&](const std::string& input, const std::string& dither) {
-            std::vector<double> times;
+            std::vector<double> wall;
+            std::vector<double> cpu;
             for (int i = 0; i < 7; ++i) {
                 std::vector<std::string> args = words(mode.name);
                 args.insert(args.end(), {"--dither", dither, input, "timed.png"});
                 auto start = std::chrono::steady_clock::now();
-                run(ZARNIT_FIT_BINARY, args, dir);
-                times.push_back(milliseconds_since(start));
+                cpu.push_back(run(ZARNIT_FIT_BINARY, args, dir).cpu_ms);
+                wall.push_back(milliseconds_since(start));
             }
-            std::sort(times.begin(), times.end());
-            return times[3];
+            std::sort(wall.begin(), wall.end());
+            std::sort(cpu.begin(), cpu.end());
+            char text[40];
+            std::snprintf(text, sizeof text, "%.0f / %.0f", wall[3], cpu[3]);
+            return std::string(text);
         };
-        std::printf("%-9s %14.1f %14.1f %14.1f\n", mode.name,
-                    median("small.png", "floyd-steinberg"), median("small.png", "none"),
-                    median("large.png", "floyd-steinberg"));
+        std::printf("%-9s %16s %16s %16s\n", mode.name,
+                    median("small.png", "floyd-steinberg").c_str(),
+                    median("small.png", "none").c_str(),
+                    median("large.png", "floyd-steinberg").c_str());
     }
     fs::remove_all(dir);
     return 0;
