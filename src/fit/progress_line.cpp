@@ -5,11 +5,11 @@
 namespace zarnit {
 namespace {
 
-constexpr std::chrono::milliseconds quiet_time{1000};
+constexpr double quiet_seconds = 1.0;
 
 }  // namespace
 
-progress_line::progress_line() : m_start(std::chrono::steady_clock::now()) {}
+progress_line::progress_line() : m_start(std::clock()) {}
 
 progress_line::~progress_line() {
     if (m_shown) {
@@ -18,7 +18,7 @@ progress_line::~progress_line() {
 }
 
 void progress_line::stage(const char* name) {
-    if (std::chrono::steady_clock::now() - m_start < quiet_time) {
+    if (static_cast<double>(std::clock() - m_start) / CLOCKS_PER_SEC < quiet_seconds) {
         return;
     }
     std::fprintf(stderr, "\rzarnit-fit: %-20s", name);

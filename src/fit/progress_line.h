@@ -1,11 +1,12 @@
 #pragma once
 
-#include <chrono>
+#include <ctime>
 
 namespace zarnit {
 
 /// A one-line progress display on standard error that shows itself only once the work has
-/// taken longer than a moment, so that quick runs stay quiet.
+/// taken more than a second of processor time, so that quick runs stay quiet however busy
+/// the machine is.
 class progress_line {
 public:
     progress_line();
@@ -17,7 +18,7 @@ public:
     void stage(const char* name);
 
 private:
-    std::chrono::steady_clock::time_point m_start;
+    std::clock_t m_start;
     bool m_shown = false;
 };
 
