@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fit/color_plan.h"
+#include "fit/fit_options.h"
+#include "fit/fit_target.h"
+
+namespace zarnit {
+
+/// Gives every logical pixel one colour index out of its region's colours, dithered as asked;
+/// the error a pixel leaves is spread (or, for the ordered kinds, mixed) only among colours
+/// its region allows.
+std::vector<std::uint8_t> dither_picture(const fit_target& target, const color_plan& plan,
+                                         dither_kind kind);
+
+}  // namespace zarnit

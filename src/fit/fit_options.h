@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+namespace zarnit {
+
+/// The picture kinds zarnit-fit prepares, one per zarnit mode it mirrors.
+enum class fit_mode { hires, multicolor, fli, mci, asslace, escos_hires, escos_multicolor };
+
+/// How the source fills the picture: whole with letterbox bars, cropped, or distorted.
+enum class scale_kind { fit, fill, stretch };
+
+enum class dither_kind { none, bayer2, bayer4, bayer8, floyd_steinberg, atkinson };
+
+/// Brightness, contrast, saturation and gamma applied to the scaled source.
+struct tone_settings {
+    double brightness = 0.0;  ///< added to every channel, -1 to 1 of full scale
+    double contrast = 1.0;    ///< factor around mid grey
+    double saturation = 1.0;  ///< factor on the distance from the pixel's grey
+    double gamma = 1.0;       ///< output = input ^ (1 / gamma)
+};
+
+/// The parsed command line of zarnit-fit.
+struct fit_options {
+    fit_mode mode = fit_mode::hires;
+    bool halve_width = false;  ///< -e: zarnit halves the width, so the output is twice as wide
+    scale_kind scale = scale_kind::fit;
+    int letterbox_color = 0;
+    dither_kind dither = dither_kind::floyd_steinberg;
+    tone_settings tone;
+    int width = 0;   ///< picture width as zarnit sees it; 0 for the mode's default
+    int height = 0;  ///< picture height; 0 for the mode's default
+    std::string report_path;
+    std::string input_path;
+    std::string output_path;
+    bool show_help = false;
+};
+
+/// Parses the arguments after the program name; a bad command line throws its message.
+fit_options parse_fit_options(int argc, const char* const* argv);
+
+/// The usage text printed by --help.
+std::string fit_usage();
+
+/// The name of a dither setting as the command line spells it.
+std::string dither_name(dither_kind kind);
+
+/// The zarnit options that convert a picture prepared in this mode.
+std::string zarnit_mode_options(fit_mode mode, bool halve_width);
+
+}  // namespace zarnit

@@ -1,0 +1,110 @@
+#include "fit/fit_pipeline.h"
+
+#include <algorithm>
+
+#include "color/palette.h"
+#include "common/error.h"
+#include "fit/conversion_check.h"
+#include "fit/dither.h"
+#include "fit/picture_scaling.h"
+#include "fit/sprite_color_forcing.h"
+
+namespace zarnit {
+namespace {
+
+rgb palette_rgb(int index) {
+    std::uint32_t c = palette[static_cast<std::size_t>(index) & 15];
+    return rgb{static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+               static_cast<int>(c & 0xFF)};
+}
+
+// In these modes zarnit's choice of background decides how every cell is split into colour
+// sources, so the background zarnit finds must be the one the colours were chosen for.
+bool needs_found_background(fit_mode mode) {
+    return mode == fit_mode::fli || mode == fit_mode::mci || mode == fit_mode::asslace;
+}
+
+float mix_weight_for(dither_kind kind) { return kind == dither_kind::none ? 0.0f : 0.5f; }
+
+}  // namespace
+
+indexed_image to_zarnit_picture(const std::vector<std::uint8_t>& logical,
+                                const fit_geometry& geometry) {
+    indexed_image picture(geometry.picture_width(), geometry.picture_height());
+    for (int y = 0; y < geometry.logical_height; ++y) {
+        for (int x = 0; x < geometry.logical_width; ++x) {
+            int color = logical[static_cast<std::size_t>(y) * geometry.logical_width + x];
+            for (int k = 0; k < geometry.pair_width; ++k) {
+                picture.set(x * geometry.pair_width + k, y, color);
+            }
+        }
+    }
+    return picture;
+}
+
+rgb_image to_output_picture(const indexed_image& picture, int width_factor) {
+    rgb_image out{picture.width() * width_factor, picture.height(),
+                  std::vector<rgb>(static_cast<std::size_t>(picture.width()) * width_factor *
+                                   picture.height())};
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            out.set(x, y, palette_rgb(picture.at(x / width_factor, y)));
+        }
+    }
+    return out;
+}
+
+fit_result fit_picture(const rgb_image& source, const fit_options& options,
+                       const stage_callback& on_stage) {
+    auto stage = [&](const char* name) {
+        if (on_stage) {
+            on_stage(name);
+        }
+    };
+    fit_result result;
+    result.geometry = geometry_for(options);
+    const fit_geometry& g = result.geometry;
+
+    stage("scaling");
+    scale_request request;
+    request.width = g.logical_width;
+    request.height = g.logical_height;
+    request.pixel_aspect = g.pixel_aspect;
+    request.kind = options.scale;
+    request.letterbox = palette_rgb(options.letterbox_color);
+    request.tone = options.tone;
+    result.target = make_target(scale_picture(source, request));
+
+    stage("choosing colours");
+    float mix_weight = mix_weight_for(options.dither);
+    std::vector<int> shared = choose_shared_colors(result.target, g, options.mode);
+    // Every cell that uses its full count of colours holds the chosen background, so zarnit
+    // always finds it; it takes a higher common colour only where all such cells share one
+    // more. Then the fit starts again from that colour. Each round raises the background, so
+    // this ends.
+    for (;;) {
+        result.plan = plan_colors(result.target, g, options.mode, shared, mix_weight);
+        stage("dithering");
+        result.logical = dither_picture(result.target, result.plan, options.dither);
+        if (options.mode == fit_mode::escos_multicolor) {
+            make_sprite_colors_found(result.logical, result.plan, result.target, g);
+        }
+        result.zarnit_picture = to_zarnit_picture(result.logical, g);
+        conversion_outcome outcome = check_conversion(result.zarnit_picture, options.mode);
+        if (needs_found_background(options.mode) && !outcome.found_colors.empty()) {
+            int found = *std::max_element(outcome.found_colors.begin(), outcome.found_colors.end());
+            if (found > shared.at(0)) {
+                shared = {found};
+                continue;
+            }
+        }
+        check(outcome.failure.empty(), "internal error: the fitted picture breaks zarnit's rule: " +
+                                           outcome.failure);
+        result.zarnit_colors = outcome.found_colors;
+        break;
+    }
+    result.output = to_output_picture(result.zarnit_picture, g.file_width_factor);
+    return result;
+}
+
+}  // namespace zarnit

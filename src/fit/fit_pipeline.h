@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/indexed_image.h"
+#include "fit/color_plan.h"
+#include "fit/fit_geometry.h"
+#include "fit/fit_options.h"
+#include "fit/fit_target.h"
+#include "picture/rgb_image.h"
+
+namespace zarnit {
+
+/// Everything a fit produced: the scaled target, the colour plan, the chosen colour of every
+/// logical pixel, the picture as zarnit will see it and the PNG picture to write.
+struct fit_result {
+    fit_geometry geometry;
+    fit_target target;
+    color_plan plan;
+    /// The shared colours zarnit will find: as chosen, except that in multicolor and ESCOS
+    /// hires, where any common colour serves, zarnit may take a higher one.
+    std::vector<int> zarnit_colors;
+    std::vector<std::uint8_t> logical;
+    indexed_image zarnit_picture;
+    rgb_image output;
+};
+
+/// Called at the start of each stage with its name.
+using stage_callback = std::function<void(const char* stage)>;
+
+/// Scales, adjusts and reduces the picture so that zarnit converts it in the chosen mode.
+/// The result is checked against zarnit's rules; a failure there is an internal error.
+fit_result fit_picture(const rgb_image& source, const fit_options& options,
+                       const stage_callback& on_stage = {});
+
+/// The logical pixels widened to zarnit's picture: a multicolor pixel becomes two equal
+/// pixels, since zarnit reads only the left one of each pair.
+indexed_image to_zarnit_picture(const std::vector<std::uint8_t>& logical,
+                                const fit_geometry& geometry);
+
+/// zarnit's picture in exact palette colours, widened again when zarnit halves the width.
+rgb_image to_output_picture(const indexed_image& picture, int width_factor);
+
+}  // namespace zarnit

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+
+#include "picture/rgb_image.h"
+
+namespace zarnit {
+
+/// A colour in CIELAB (D65 white), the space in which zarnit-fit compares colours.
+struct lab {
+    float l = 0;
+    float a = 0;
+    float b = 0;
+};
+
+/// The CIELAB value of an sRGB pixel.
+lab rgb_to_lab(rgb pixel);
+
+/// Euclidean distance in CIELAB (CIE76 delta E).
+inline float delta_e76(lab x, lab y) {
+    float dl = x.l - y.l;
+    float da = x.a - y.a;
+    float db = x.b - y.b;
+    return std::sqrt(dl * dl + da * da + db * db);
+}
+
+/// The CIEDE2000 colour difference of two colours.
+double ciede2000(lab x, lab y);
+
+/// The CIELAB values of the 16 palette colours, by colour index.
+const std::array<lab, 16>& palette_lab();
+
+}  // namespace zarnit

@@ -1,0 +1,28 @@
+#include "fit/progress_line.h"
+
+#include <cstdio>
+
+namespace zarnit {
+namespace {
+
+constexpr double quiet_seconds = 1.0;
+
+}  // namespace
+
+progress_line::progress_line() : m_start(std::clock()) {}
+
+progress_line::~progress_line() {
+    if (m_shown) {
+        std::fprintf(stderr, "\n");
+    }
+}
+
+void progress_line::stage(const char* name) {
+    if (static_cast<double>(std::clock() - m_start) / CLOCKS_PER_SEC < quiet_seconds) {
+        return;
+    }
+    std::fprintf(stderr, "\rzarnit-fit: %-20s", name);
+    m_shown = true;
+}
+
+}  // namespace zarnit

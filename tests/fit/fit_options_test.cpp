@@ -1,0 +1,98 @@
+#include "fit/fit_options.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/error.h"
+
+namespace zarnit {
+namespace {
+
+fit_options parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "zarnit-fit");
+    return parse_fit_options(static_cast<int>(args.size()), args.data());
+}
+
+struct mode_case {
+    std::vector<const char*> args;
+    fit_mode mode;
+    bool halve_width;
+};
+
+TEST(ParseFitOptions, ModeOptionsFollowZarnitsRules) {
+    const mode_case cases[] = {
+        {{}, fit_mode::hires, false},
+        {{"-mc"}, fit_mode::multicolor, false},
+        {{"-fli"}, fit_mode::fli, false},
+        {{"-mci"}, fit_mode::mci, false},
+        {{"-ass"}, fit_mode::asslace, false},
+        {{"-mci", "-h"}, fit_mode::hires, false},
+        {{"-e"}, fit_mode::escos_hires, true},
+        {{"-e2"}, fit_mode::escos_hires, false},
+        {{"-e2", "-mc"}, fit_mode::escos_multicolor, false},
+        {{"-mc", "-e"}, fit_mode::escos_multicolor, true},
+        {{"-e", "-e2"}, fit_mode::escos_hires, true},
+        {{"-e2", "-fli"}, fit_mode::escos_multicolor, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.push_back("in.jpg");
+        args.push_back("out.png");
+        fit_options options = parse(args);
+        EXPECT_EQ(options.mode, c.mode) << zarnit_mode_options(c.mode, c.halve_width);
+        EXPECT_EQ(options.halve_width, c.halve_width);
+    }
+}
+
+TEST(ParseFitOptions, ReadsEveryOptionWithItsValue) {
+    fit_options options =
+        parse({"--fill", "--letterbox", "6", "--dither", "bayer8", "--brightness", "-0.25",
+               "--contrast", "1.5", "--saturation", "0", "--gamma", "2.2", "--size", "160x96",
+               "--report", "r.json", "a.png", "b.png"});
+    EXPECT_EQ(options.scale, scale_kind::fill);
+    EXPECT_EQ(options.letterbox_color, 6);
+    EXPECT_EQ(options.dither, dither_kind::bayer8);
+    EXPECT_DOUBLE_EQ(options.tone.brightness, -0.25);
+    EXPECT_DOUBLE_EQ(options.tone.contrast, 1.5);
+    EXPECT_DOUBLE_EQ(options.tone.saturation, 0.0);
+    EXPECT_DOUBLE_EQ(options.tone.gamma, 2.2);
+    EXPECT_EQ(options.width, 160);
+    EXPECT_EQ(options.height, 96);
+    EXPECT_EQ(options.report_path, "r.json");
+    EXPECT_EQ(options.input_path, "a.png");
+    EXPECT_EQ(options.output_path, "b.png");
+    EXPECT_EQ(parse({"--stretch", "a", "b"}).scale, scale_kind::stretch);
+    EXPECT_EQ(parse({"a", "b"}).scale, scale_kind::fit);
+    EXPECT_EQ(parse({"a", "b"}).dither, dither_kind::floyd_steinberg);
+    EXPECT_TRUE(parse({"a", "--help"}).show_help);
+}
+
+TEST(ParseFitOptions, RefusesBadCommandLinesWithAMessage) {
+    struct bad_case {
+        std::vector<const char*> args;
+        const char* message;
+    };
+    const bad_case cases[] = {
+        {{"a.png"}, "expected an input picture and an output PNG file; see --help"},
+        {{"a", "b", "c"}, "expected an input picture and an output PNG file; see --help"},
+        {{"-x", "a", "b"}, "unknown option '-x'"},
+        {{"a", "b", "--dither"}, "option --dither needs an argument"},
+        {{"--dither", "random", "a", "b"},
+         "unknown dither 'random'; use none, bayer2, bayer4, bayer8, floyd-steinberg or atkinson"},
+        {{"--letterbox", "16", "a", "b"}, "option --letterbox expects a colour index 0-15"},
+        {{"--gamma", "x", "a", "b"}, "option --gamma expects a number, not 'x'"},
+        {{"--brightness", "2", "a", "b"}, "option --brightness expects a number from -1 to 1"},
+        {{"--size", "320", "a", "b"}, "option --size expects WIDTHxHEIGHT, not '320'"},
+        {{"--size", "0x8", "a", "b"}, "option --size expects a width and height from 1 to 4096"},
+        {{"-mci", "-e", "a", "b"}, "-e and -e2 do not combine with -mci or -ass"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT([&] { parse(c.args); },
+                    testing::ThrowsMessage<error>(testing::StrEq(c.message)));
+    }
+}
+
+}  // namespace
+}  // namespace zarnit

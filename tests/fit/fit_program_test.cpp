@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "picture/picture_reader.h"
+#include "picture/png_writer.h"
+#include "support/synthetic_pictures.h"
+#include "support/test_support.h"
+
+namespace zarnit {
+namespace {
+
+using testing_support::file_exists;
+using testing_support::run_program;
+using testing_support::scoped_temp_dir;
+
+testing_support::run_result run_fit(const std::vector<std::string>& args, const scoped_temp_dir& dir) {
+    return run_program(ZARNIT_FIT_BINARY, args, dir.path().string());
+}
+
+std::string text_of(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int occurrences(const std::string& text, const std::string& word) {
+    int n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+TEST(FitProgram, HelpAndBadCommandLines) {
+    scoped_temp_dir dir;
+    auto help = run_fit({"--help"}, dir);
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_EQ(help.out.rfind("usage: zarnit-fit [options] IN OUT.png\n", 0), 0u);
+
+    auto none = run_fit({}, dir);
+    EXPECT_EQ(none.exit_status, 2);
+    EXPECT_EQ(none.err, "zarnit-fit: expected an input picture and an output PNG file; see --help\n");
+
+    auto missing = run_fit({"absent.png", "out.png"}, dir);
+    EXPECT_EQ(missing.exit_status, 2);
+    EXPECT_NE(missing.err.find("absent.png"), std::string::npos) << missing.err;
+    EXPECT_EQ(occurrences(missing.err, "\n"), 1);
+    EXPECT_FALSE(file_exists(dir.file("out.png")));
+}
+
+TEST(FitProgram, WritesThePictureAndTheReportQuietly) {
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), testing_support::photo_like_picture(200, 150, 5));
+    auto run = run_fit({"-mc", "--report", "r.json", "in.png", "out.png"}, dir);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    rgb_image out = read_picture(dir.file("out.png"));
+    EXPECT_EQ(out.width, 320);
+    EXPECT_EQ(out.height, 200);
+    std::string report = text_of(dir.file("r.json"));
+    EXPECT_NE(report.find("\"mode\": \"-mc\""), std::string::npos);
+    EXPECT_NE(report.find("\"background\": "), std::string::npos);
+    EXPECT_EQ(occurrences(report, "\"max_error\""), 1001);  // 1000 cells and the picture
+
+    auto escos = run_fit({"-e", "-mc", "--report", "e.json", "in.png", "e.png"}, dir);
+    EXPECT_EQ(escos.exit_status, 0) << escos.err;
+    EXPECT_EQ(read_picture(dir.file("e.png")).width, 2 * 312);
+    EXPECT_NE(text_of(dir.file("e.json")).find("\"sprite_colors\": ["), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zarnit
