@@ -42,8 +42,10 @@ int find_closest_color(rgb pixel) {
 
 indexed_image convert_to_64_colors(const rgb_image& picture) {
     indexed_image image(picture.width, picture.height);
-    for (int x = 0; x < picture.width; ++x) {
-        for (int y = 0; y < picture.height; ++y) {
+    // Row by row, in memory order: each pixel is matched on its own, so the order changes
+    // nothing but the speed, which matters for pictures of many megapixels.
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
             image.set(x, y, find_closest_color(picture.at(x, y)));
         }
     }
