@@ -33,9 +33,12 @@ cmake --build "$build" -j "$(nproc)" --target make_fuzz_seeds "${targets[@]/%/_f
 rm -rf "$build/seeds"
 "$build/fuzz/make_fuzz_seeds" "$build/seeds"
 
-# Per input: at most 10 s and 2.5 GB (the largest picture the readers accept needs about
-# 1.3 GB). Inputs up to 64 KiB leave room for picture files with real compressed data.
+# Per input: at most 10 s, 2.5 GB in all and 1 GB in one allocation (the largest picture
+# the readers accept needs about 1.3 GB, at most 0.8 GB of it in one piece). Inputs up to
+# 64 KiB leave room for picture files with real compressed data.
 declare -A max_len=([picture_intake]=65536 [command_line]=1024)
+# Files that once found a fault are replayed first, with the seeds.
+declare -A regressions=([picture_intake]=tests/data/fuzz-regressions [command_line]=)
 
 # The last status line of a fork-mode run:
 #   #N: cov: C ft: F corp: K exec/s E oom/timeout/crash: O/T/X time: Ss job: J ...
@@ -75,10 +78,10 @@ for target in "${targets[@]}"; do
     rm -rf "$artifacts"
     mkdir -p "$artifacts"
     echo "fuzz.sh: running $target for $seconds s (log: $log)"
-    "$build/fuzz/${target}_fuzzer" "$corpus" "$build/seeds/$target" \
+    "$build/fuzz/${target}_fuzzer" "$corpus" "$build/seeds/$target" ${regressions[$target]} \
         -dict="fuzz/$target.dict" -max_total_time="$seconds" -fork=1 \
         -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-        -timeout=10 -rss_limit_mb=2560 -max_len="${max_len[$target]}" \
+        -timeout=10 -rss_limit_mb=2560 -malloc_limit_mb=1024 -max_len="${max_len[$target]}" \
         -artifact_prefix="$artifacts/" >"$log" 2>&1 || true
     if summary=$(summarise "$target" "$log" "$artifacts"); then
         summaries+=("$summary")
