@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Entry, ConvertsAPictureAndReportsAFailedFileOnOneLine) {
     scoped_temp_dir dir;
     testing_support::write_palette_png(dir.file("picture.png"), {
-                                                                    "01234567",
-                                                                    "89abcdef",
+                                                                    "01010101",
+                                                                    "10101010",
                                                                     "00000000",
                                                                     "11111111",
                                                                     "00000000",

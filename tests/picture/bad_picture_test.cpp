@@ -236,8 +236,9 @@ INSTANTIATE_TEST_SUITE_P(Intake, BadPicture, testing::ValuesIn(bad_inputs()),
 
 TEST(GoodPicture, MislabelledPictureConvertsThroughTheProgram) {
     scoped_temp_dir dir;
+    // One black cell of the hires grid, so that the conversion goes through to its files.
     write_test_png(dir.file("photo.jpg"),
-                   {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {}, false});
+                   {8, 8, PNG_COLOR_TYPE_RGB, 8, bytes(8 * 8 * 3, 0), {}, {}, false});
     run_result run = run_zarnit({"photo.jpg"}, dir.path().string());
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.err, "");
