@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, what the build, the tests and -p need.
+# Installs, from Debian's packages, what the build, the tests and -p need; with --fuzz also
+# clang and its libFuzzer and sanitizer runtimes, for tools/fuzz.sh.
 # Idempotent: when everything is there it only checks and returns.
 set -euo pipefail
 
@@ -9,6 +10,9 @@ packages=(
     libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libstb-dev
     acme
 )
+if [[ ${1:-} == --fuzz ]]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal build, and one
-# with AddressSanitizer and UndefinedBehaviorSanitizer. Any failure ends the script with a
-# non-zero status. The last line printed is always ctest's summary line of the last run.
+# with AddressSanitizer and UndefinedBehaviorSanitizer; then runs each fuzzer for a minute.
+# Any failure ends the script with a non-zero status. The last line printed is always
+# ctest's summary line of the last run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,7 @@ run_tests() {
         return 1
     fi
     echo "$summary"
+    last_summary=$summary
     return "$status"
 }
 
@@ -28,3 +30,10 @@ tools/build.sh build
 run_tests build
 tools/build.sh build-sanitize -DZARNIT_SANITIZE=ON
 run_tests build-sanitize ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+# A short run of every fuzzer, so that a new crash in the picture readers or the command
+# line shows up here; tools/fuzz.sh runs them as long as wanted.
+fuzz_status=0
+tools/fuzz.sh 60 || fuzz_status=$?
+echo "$last_summary"
+exit "$fuzz_status"

@@ -48,6 +48,13 @@ bool read_png_header(png_structp png, png_infop info, std::FILE* file) {
     // Our own size limits apply, with our message; libpng's default limits would be
     // checked first and say less.
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Only the critical chunks and tRNS (which refuses the picture) matter here. libpng
+    // would allocate a text, profile or other ancillary chunk whole, at whatever length its
+    // header claims (its size limit only warns), so a file of a few bytes could make it
+    // take gigabytes; skipped chunks are read through a small buffer instead.
+    static constexpr png_byte needed_chunks[] = {'t', 'R', 'N', 'S', '\0'};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, needed_chunks, 1);
     png_read_info(png, info);
     return true;
 }

@@ -202,6 +202,20 @@ std::vector<bad_input> bad_inputs() {
         {"TooWideBmp", "wide.bmp",
          [](const std::string& p) { write_bytes(p, bmp_declaring(16385, 1)); },
          "wide.bmp: picture too large (16385 x 1" + too_large},
+        // Both sides within their limit, one row more than the pixel count allows; the
+        // file holds the data of one pixel, so the size is refused before any decoding.
+        {"TooManyPixelsPng", "many.png",
+         [](const std::string& p) { write_bytes(p, png_declaring(16384, 4097)); },
+         "many.png: picture too large (16384 x 4097" + too_large},
+        {"TooManyPixelsJpeg", "many.jpg",
+         [](const std::string& p) { write_jpeg_declaring(p, 4097, 16384); },
+         "many.jpg: picture too large (4097 x 16384" + too_large},
+        {"TooManyPixelsGif", "many.gif",
+         [](const std::string& p) { write_gif_declaring(p, 16384, 4097); },
+         "many.gif: picture too large (16384 x 4097" + too_large},
+        {"TooManyPixelsBmp", "many.bmp",
+         [](const std::string& p) { write_bytes(p, bmp_declaring(4097, -16384)); },
+         "many.bmp: picture too large (4097 x 16384" + too_large},
     };
 }
 

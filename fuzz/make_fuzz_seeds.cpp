@@ -1,0 +1,136 @@
+// Writes the starting corpora of the fuzzers into the folder given as the only argument:
+// picture_intake/ gets tiny valid PNG, JPEG, GIF and BMP files of every kind the readers
+// tell apart (written by the tests' fixture writers), command_line/ gets argument vectors,
+// each argument followed by a NUL byte.
+
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/picture_fixtures.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace zarnit::testing_support;
+using bytes = std::vector<std::uint8_t>;
+using zarnit::rgb;
+
+bytes ramp(std::size_t count, int step) {
+    bytes samples(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        samples[i] = static_cast<std::uint8_t>(i * step);
+    }
+    return samples;
+}
+
+const std::vector<rgb> four_colours = {{0, 0, 0}, {255, 255, 255}, {136, 0, 0}, {170, 255, 238}};
+
+void write_png_seeds(const std::string& folder) {
+    write_test_png(folder + "/rgb.png", {4, 4, PNG_COLOR_TYPE_RGB, 8, ramp(48, 5), {}, {}, false});
+    write_test_png(folder + "/rgb16-interlaced.png",
+                   {9, 9, PNG_COLOR_TYPE_RGB, 16, ramp(9 * 9 * 6, 3), {}, {}, true});
+    write_test_png(folder + "/palette2.png",
+                   {4, 4, PNG_COLOR_TYPE_PALETTE, 2, ramp(4, 27), four_colours, {}, false});
+    write_test_png(folder + "/grey1.png",
+                   {8, 2, PNG_COLOR_TYPE_GRAY, 1, {0xA5, 0x5A}, {}, {}, false});
+    write_test_png(folder + "/grey16.png",
+                   {3, 3, PNG_COLOR_TYPE_GRAY, 16, ramp(18, 14), {}, {}, false});
+    write_test_png(folder + "/palette-trns.png",
+                   {2, 2, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 3}, four_colours, {0}, false});
+    write_test_png(folder + "/rgba.png",
+                   {2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, ramp(16, 16), {}, {}, false});
+}
+
+void write_jpeg_seeds(const std::string& folder) {
+    write_test_jpeg(folder + "/rgb.jpg", 8, 8, 3, ramp(8 * 8 * 3, 7));
+    write_test_jpeg(folder + "/grey.jpg", 9, 7, 1, ramp(9 * 7, 4));
+    write_test_jpeg(folder + "/progressive.jpg", 16, 16, 3, ramp(16 * 16 * 3, 11), true);
+    write_test_jpeg(folder + "/cmyk.jpg", 8, 8, 4, ramp(8 * 8 * 4, 9));
+}
+
+bytes four_colour_indices(std::size_t count) {
+    bytes indices = ramp(count, 1);
+    for (std::uint8_t& index : indices) {
+        index &= 3;
+    }
+    return indices;
+}
+
+void write_gif_seeds(const std::string& folder) {
+    write_test_gif(folder + "/global.gif",
+                   {4, 4, four_colours, four_colour_indices(16), false, false, -1});
+    write_test_gif(folder + "/interlaced-local.gif",
+                   {8, 9, four_colours, four_colour_indices(72), true, true, 2});
+}
+
+void write_bmp_seeds(const std::string& folder) {
+    // Rows are padded to four bytes.
+    write_bytes(folder + "/rgb24.bmp", bmp_bytes({3, 2, 24, 0, 40, {}, {}, ramp(24, 9)}));
+    write_bytes(folder + "/top-down.bmp", bmp_bytes({2, -2, 24, 0, 40, {}, {}, ramp(16, 13)}));
+    write_bytes(folder + "/palette8.bmp",
+                bmp_bytes({4, 2, 8, 0, 40, four_colours, {}, {0, 1, 2, 3, 3, 2, 1, 0}}));
+    write_bytes(folder + "/palette4.bmp",
+                bmp_bytes({5, 1, 4, 0, 40, four_colours, {}, {0x01, 0x23, 0x30, 0x00}}));
+    write_bytes(folder + "/palette1.bmp",
+                bmp_bytes({9, 1, 1, 0, 40, {{0, 0, 0}, {255, 255, 255}}, {}, {0xA5, 0x80, 0, 0}}));
+    write_bytes(folder + "/rgb16.bmp",
+                bmp_bytes({2, 1, 16, 0, 40, {}, {}, {0x1F, 0x7C, 0xE0, 0x03}}));
+    write_bytes(folder + "/bitfields32.bmp",
+                bmp_bytes({1, 1, 32, 3, 40, {}, {0xFF0000, 0xFF00, 0xFF}, {1, 2, 3, 0}}));
+    write_bytes(folder + "/v5-header.bmp", bmp_bytes({1, 1, 24, 0, 124, {}, {}, {9, 8, 7, 0}}));
+}
+
+void write_argument_vector(const std::string& path, const std::vector<std::string>& arguments) {
+    bytes vector;
+    for (const std::string& argument : arguments) {
+        vector.insert(vector.end(), argument.begin(), argument.end());
+        vector.push_back(0);
+    }
+    write_bytes(path, vector);
+}
+
+void write_command_line_seeds(const std::string& folder) {
+    const std::vector<std::vector<std::string>> command_lines = {
+        {"zarnit"},
+        {"./bin/zarnit", "-mc", "-bg", "0x0b", "pic.png"},
+        {"zarnit", "-fli", "-border", "-0", "-y", "0b101", "a.gif", "b.bmp"},
+        {"/usr/bin/zarnit", "-e", "-e2", "-s", "-u", "-d", "-p", "-h", "x.jpg"},
+        {"zarnit", "-mci", "-ass", "-y", "-2147483648", "--help"},
+        {"zarnit", "-y", "0o17", "-bg"},
+        {"c:\\tools|zarnit", "-help", "-nonsense"},
+    };
+    int number = 0;
+    for (const auto& arguments : command_lines) {
+        write_argument_vector(folder + "/arguments-" + std::to_string(++number), arguments);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    try {
+        std::string pictures = std::string(argv[1]) + "/picture_intake";
+        std::string command_lines = std::string(argv[1]) + "/command_line";
+        std::filesystem::create_directories(pictures);
+        std::filesystem::create_directories(command_lines);
+        write_png_seeds(pictures);
+        write_jpeg_seeds(pictures);
+        write_gif_seeds(pictures);
+        write_bmp_seeds(pictures);
+        write_command_line_seeds(command_lines);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 2;
+    }
+    return 0;
+}
