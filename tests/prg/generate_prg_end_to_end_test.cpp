@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,9 +36,12 @@ const std::vector<std::string> picture_rows = {
 
 std::vector<int> printed_backgrounds(const std::string& out) {
     std::vector<int> backgrounds;
-    std::regex line("bgcolor: (\\d+)\n");
-    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) {
-        backgrounds.push_back(std::stoi((*it)[1]));
+    const std::string prefix = "bgcolor: ";
+    for (std::size_t at = out.find(prefix); at != std::string::npos;
+         at = out.find(prefix, at + 1)) {
+        if (at == 0 || out[at - 1] == '\n') {
+            backgrounds.push_back(std::stoi(out.substr(at + prefix.size())));
+        }
     }
     return backgrounds;
 }
