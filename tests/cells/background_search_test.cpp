@@ -31,6 +31,10 @@ struct search_case {
     colorset expected;
 };
 
+void PrintTo(const search_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FindBgColorsCellRule : public testing::TestWithParam<search_case> {};
 
 TEST_P(FindBgColorsCellRule, IntersectsTheFourColorCells) {
@@ -52,6 +56,10 @@ struct failure_case {
     charlist cells;
     const char* message;
 };
+
+void PrintTo(const failure_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FindBgColorsCellRuleFails : public testing::TestWithParam<failure_case> {};
 

@@ -98,6 +98,10 @@ struct size_case {
     const char* message;
 };
 
+void PrintTo(const size_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GetCharlistRefuses : public testing::TestWithParam<size_case> {};
 
 TEST_P(GetCharlistRefuses, SizesThatAreNoWholeMultiple) {

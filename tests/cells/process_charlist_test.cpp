@@ -39,6 +39,10 @@ struct hub_case {
     const char* printed;
 };
 
+void PrintTo(const hub_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ProcessCharlist : public testing::TestWithParam<hub_case> {};
 
 TEST_P(ProcessCharlist, ChoosesAndReportsTheBackground) {

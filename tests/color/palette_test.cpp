@@ -14,6 +14,10 @@ struct closest_case {
     int expected;
 };
 
+void PrintTo(const closest_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FindClosestColor : public testing::TestWithParam<closest_case> {};
 
 TEST_P(FindClosestColor, ReturnsNearestIndexWithTiesToTheLowest) {

@@ -60,6 +60,10 @@ struct fli_case {
     std::vector<fli_row_pair> pairs;
 };
 
+void PrintTo(const fli_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class McFliWrite : public testing::TestWithParam<fli_case> {};
 
 TEST_P(McFliWrite, WritesColorRamThenBitmapAndReturnsRowPairs) {

@@ -29,6 +29,10 @@ struct hires_case {
     bytes bitmap;
 };
 
+void PrintTo(const hires_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HiresCell : public testing::TestWithParam<hires_case> {};
 
 TEST_P(HiresCell, ColorByteAndBitmap) {
@@ -87,6 +91,10 @@ struct escos_case {
     int color_byte;
     bytes first_row;
 };
+
+void PrintTo(const escos_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EscosHiresBlock : public testing::TestWithParam<escos_case> {};
 

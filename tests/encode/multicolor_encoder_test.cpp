@@ -44,6 +44,10 @@ struct mc_case {
     std::uint8_t other_bytes;
 };
 
+void PrintTo(const mc_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class McCell : public testing::TestWithParam<mc_case> {};
 
 TEST_P(McCell, ScreenColorAndBitPairs) {
@@ -95,6 +99,10 @@ struct escos_case {
     bytes first_row;
     std::uint8_t other_bytes;
 };
+
+void PrintTo(const escos_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EscosMcBlock : public testing::TestWithParam<escos_case> {};
 

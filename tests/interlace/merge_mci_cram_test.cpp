@@ -47,6 +47,10 @@ struct merge_case {
     int swapped_code1, swapped_code2;  // code exchanged with %11, or 3 for none
 };
 
+void PrintTo(const merge_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MergeCell : public testing::TestWithParam<merge_case> {};
 
 TEST_P(MergeCell, AgreesOnOneColorRamByte) {

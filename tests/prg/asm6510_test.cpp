@@ -41,6 +41,10 @@ struct template_case {
     std::vector<data_file> files;  // in the order of the memory map
 };
 
+void PrintTo(const template_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const std::vector<template_case> template_cases = {
     {"Hires", prg_kind::hires, {{"-v.bin", 0x5000, 1000}, {".bin", 0x6000, 8000}}},
     {"SpriteOverlay",

@@ -53,6 +53,10 @@ struct mode_case {
     int forced_bg = 255;  // the -bg value, which prints no "bgcolor" line
 };
 
+void PrintTo(const mode_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GenerateProgram : public testing::TestWithParam<mode_case> {};
 
 TEST_P(GenerateProgram, AssemblesTheRoutineWithTheDataFilesAtTheirAddresses) {

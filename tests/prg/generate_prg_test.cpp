@@ -34,6 +34,10 @@ struct choice_case {
     prg_kind expected;
 };
 
+void PrintTo(const choice_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ChoosePrgKind : public testing::TestWithParam<choice_case> {};
 
 TEST_P(ChoosePrgKind, PicksTheRoutineOfTheMode) {

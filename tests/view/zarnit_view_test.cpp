@@ -131,6 +131,10 @@ struct bad_input_case {
     const char* message;
 };
 
+void PrintTo(const bad_input_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ZarnitViewBadInput : public ZarnitView, public testing::WithParamInterface<bad_input_case> {};
 
 TEST_P(ZarnitViewBadInput, EndsWithOneLineAndStatus2) {
