@@ -25,11 +25,6 @@ namespace {
 using zarnit::rgb;
 using zarnit::rgb_image;
 
-rgb color_of(int index) {
-    std::uint32_t c = zarnit::get_c64_color(index);
-    return {int(c >> 16) & 0xFF, int(c >> 8) & 0xFF, int(c) & 0xFF};
-}
-
 /// Every cell of cell_width x cell_height pixels gets its colours from `pick` and a random
 /// pattern; pixels come in pairs when `pairs` is set (multicolor). With `repeat_after` > 0
 /// cell i repeats cell i % repeat_after.
@@ -48,7 +43,7 @@ rgb_image make_picture(int width, int height, int cell_width, int cell_height, b
             std::vector<int> colors = pick(random, index);
             for (int y = 0; y < cell_height; ++y) {
                 for (int x = 0; x < cell_width; x += pairs ? 2 : 1) {
-                    rgb pixel = color_of(colors[random() % colors.size()]);
+                    rgb pixel = zarnit::get_c64_rgb(colors[random() % colors.size()]);
                     picture.set(cx * cell_width + x, cy * cell_height + y, pixel);
                     if (pairs) {
                         picture.set(cx * cell_width + x + 1, cy * cell_height + y, pixel);

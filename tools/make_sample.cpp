@@ -43,11 +43,6 @@ int dither(int x, int y, int first, int second, double share) {
     return (bayer[y % 4][x % 4] + 0.5) / 16.0 < share ? second : first;
 }
 
-rgb palette_rgb(int index) {
-    std::uint32_t c = get_c64_color(index);
-    return {int(c >> 16) & 0xFF, int(c >> 8) & 0xFF, int(c) & 0xFF};
-}
-
 /// A well-stirred hash, so the stars fall in no visible pattern.
 std::uint32_t mix(std::uint32_t value) {
     value ^= value >> 16;
@@ -258,7 +253,7 @@ void limit_cell_colors(indexed_image& image) {
                     if (c == first || c == second) {
                         continue;
                     }
-                    rgb pixel = palette_rgb(c);
+                    rgb pixel = get_c64_rgb(c);
                     bool nearer_first = calc_error(pixel, get_c64_color(first)) <=
                                         calc_error(pixel, get_c64_color(second));
                     image.set(x, y, nearer_first ? first : second);
@@ -281,19 +276,6 @@ indexed_image draw_sample() {
     return image;
 }
 
-rgb_image to_rgb(const indexed_image& image) {
-    rgb_image picture;
-    picture.width = image.width();
-    picture.height = image.height();
-    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            picture.set(x, y, palette_rgb(image.at(x, y)));
-        }
-    }
-    return picture;
-}
-
 }  // namespace
 }  // namespace zarnit
 
@@ -303,7 +285,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        zarnit::write_png(argv[1], zarnit::to_rgb(zarnit::draw_sample()));
+        zarnit::write_png(argv[1], zarnit::palette_colors(zarnit::draw_sample()));
         return 0;
     } catch (const std::exception& e) {
         std::fflush(stdout);

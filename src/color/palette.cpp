@@ -20,6 +20,26 @@ std::uint32_t get_c64_color(int index) {
     return palette[index];
 }
 
+rgb get_c64_rgb(int index) {
+    std::uint32_t packed = get_c64_color(index);
+    return {static_cast<int>((packed >> 16) & 0xFF), static_cast<int>((packed >> 8) & 0xFF),
+            static_cast<int>(packed & 0xFF)};
+}
+
+rgb_image palette_colors(const indexed_image& picture) {
+    rgb_image colored;
+    colored.width = picture.width();
+    colored.height = picture.height();
+    colored.pixels.resize(static_cast<std::size_t>(colored.width) *
+                          static_cast<std::size_t>(colored.height));
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            colored.set(x, y, get_c64_rgb(picture.at(x, y)));
+        }
+    }
+    return colored;
+}
+
 double calc_error(rgb pixel, std::uint32_t color) {
     int dr = pixel.r - static_cast<int>((color >> 16) & 0xFF);
     int dg = pixel.g - static_cast<int>((color >> 8) & 0xFF);

@@ -17,6 +17,12 @@ std::uint32_t get_c64_color(int index);
 /// Weighted squared distance between a pixel and a packed palette colour.
 double calc_error(rgb pixel, std::uint32_t color);
 
+/// The RGB value of palette entry `index` (0-15); any other index is an error.
+rgb get_c64_rgb(int index);
+
+/// The picture in the RGB colours of the palette.
+rgb_image palette_colors(const indexed_image& picture);
+
 /// The colour index nearest to the pixel; ties go to the lowest index.
 int find_closest_color(rgb pixel);
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "color/palette.h"
 #include "common/error.h"
 #include "view/cell_layout.h"
 #include "view/data_files.h"

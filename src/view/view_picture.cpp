@@ -10,12 +10,6 @@ constexpr int pal_border_right = 32;
 constexpr int pal_border_top = 35;
 constexpr int pal_border_bottom = 37;
 
-rgb rgb_of(int color_index) {
-    std::uint32_t packed = get_c64_color(color_index);
-    return {static_cast<int>((packed >> 16) & 0xFF), static_cast<int>((packed >> 8) & 0xFF),
-            static_cast<int>(packed & 0xFF)};
-}
-
 rgb_image blank_picture(int width, int height, rgb fill) {
     rgb_image picture;
     picture.width = width;
@@ -25,16 +19,6 @@ rgb_image blank_picture(int width, int height, rgb fill) {
 }
 
 }  // namespace
-
-rgb_image palette_colors(const indexed_image& picture) {
-    rgb_image colored = blank_picture(picture.width(), picture.height(), {});
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            colored.set(x, y, rgb_of(picture.at(x, y)));
-        }
-    }
-    return colored;
-}
 
 rgb_image average_frames(const rgb_image& frame_1, const rgb_image& frame_2) {
     rgb_image mean = frame_1;
@@ -50,7 +34,7 @@ rgb_image average_frames(const rgb_image& frame_1, const rgb_image& frame_2) {
 rgb_image add_border(const rgb_image& picture, int border_color) {
     rgb_image framed = blank_picture(pal_border_left + picture.width + pal_border_right,
                                      pal_border_top + picture.height + pal_border_bottom,
-                                     rgb_of(border_color));
+                                     get_c64_rgb(border_color));
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             framed.set(pal_border_left + x, pal_border_top + y, picture.at(x, y));

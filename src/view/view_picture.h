@@ -1,12 +1,8 @@
 #pragma once
 
-#include "common/indexed_image.h"
 #include "picture/rgb_image.h"
 
 namespace zarnit {
-
-/// The picture in the RGB colours of the quantisation palette.
-rgb_image palette_colors(const indexed_image& picture);
 
 /// What the eye sees of two frames shown by turns: each channel the mean of both, rounded
 /// half up. Both frames have the same size.

@@ -115,22 +115,13 @@ indexed_image image_from_rows(const std::vector<std::string>& rows) {
     return image;
 }
 
-rgb_image palette_picture(const indexed_image& image) {
-    rgb_image picture;
-    picture.width = image.width();
-    picture.height = image.height();
-    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            std::uint32_t c = get_c64_color(image.at(x, y));
-            picture.set(x, y, {int(c >> 16) & 0xFF, int(c >> 8) & 0xFF, int(c) & 0xFF});
-        }
-    }
-    return picture;
+c64char cell_from_rows(const std::vector<std::string>& rows) {
+    return get_charlist(image_from_rows(rows), static_cast<int>(rows[0].size()),
+                        static_cast<int>(rows.size()))[0];
 }
 
 void write_palette_png(const std::string& path, const std::vector<std::string>& rows) {
-    write_png(path, palette_picture(image_from_rows(rows)));
+    write_png(path, palette_colors(image_from_rows(rows)));
 }
 
 }  // namespace zarnit::testing_support

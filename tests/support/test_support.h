@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cells/cell_grid.h"
 #include "common/indexed_image.h"
 #include "picture/rgb_image.h"
 
@@ -48,8 +49,8 @@ bool file_exists(const std::string& path);
 
 /// An indexed picture from rows of hex digits, one digit a colour index ('0'-'9', 'a'-'f').
 indexed_image image_from_rows(const std::vector<std::string>& rows);
-/// The RGB picture whose pixels are the palette colours of the indexed picture.
-rgb_image palette_picture(const indexed_image& image);
+/// The one cell as wide and as high as the rows of hex digits, pixels in reading order.
+c64char cell_from_rows(const std::vector<std::string>& rows);
 /// Writes a picture of palette colours given as rows of hex digits to a PNG file.
 void write_palette_png(const std::string& path, const std::vector<std::string>& rows);
 

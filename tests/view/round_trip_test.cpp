@@ -6,6 +6,7 @@
 #include <random>
 #include <regex>
 
+#include "color/palette.h"
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
 #include "support/test_support.h"
@@ -14,7 +15,6 @@
 namespace zarnit {
 namespace {
 
-using testing_support::palette_picture;
 using testing_support::rows_of;
 using testing_support::run_program;
 using testing_support::run_result;
@@ -23,16 +23,11 @@ using testing_support::scoped_temp_dir;
 
 /// Palette indices of a rendered picture; 255 where a pixel is no palette colour.
 indexed_image indices_of(const rgb_image& picture) {
-    rgb_image palette_colors = palette_picture(indexed_image(16, 1));
-    for (int index = 0; index < 16; ++index) {
-        indexed_image one(1, 1, static_cast<std::uint8_t>(index));
-        palette_colors.pixels[index] = palette_picture(one).pixels[0];
-    }
     indexed_image indices(picture.width, picture.height, no_color);
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             for (int index = 0; index < 16; ++index) {
-                if (picture.at(x, y) == palette_colors.pixels[index]) {
+                if (picture.at(x, y) == get_c64_rgb(index)) {
                     indices.set(x, y, index);
                 }
             }
@@ -109,7 +104,7 @@ class RoundTrip : public testing::Test {
 protected:
     /// Writes the picture as pic.png and converts it; returns zarnit's output lines.
     std::string convert(const indexed_image& picture, std::vector<std::string> options) {
-        write_png(dir.file("pic.png"), palette_picture(picture));
+        write_png(dir.file("pic.png"), palette_colors(picture));
         options.push_back("pic.png");
         run_result result = run_zarnit(options, dir.path().string());
         EXPECT_EQ(result.exit_status, 0) << result.err;

@@ -1,13 +1,13 @@
 // The zarnit-view program on data files written byte by byte as zarnit lays them out.
 #include <gtest/gtest.h>
 
+#include "color/palette.h"
 #include "picture/picture_reader.h"
 #include "support/test_support.h"
 
 namespace zarnit {
 namespace {
 
-using testing_support::palette_picture;
 using testing_support::run_program;
 using testing_support::run_result;
 using testing_support::scoped_temp_dir;
@@ -62,7 +62,7 @@ TEST_F(ZarnitView, RendersHiresCellsAtThePicturesOwnSize) {
     rgb_image picture = rendered({});
     EXPECT_EQ(picture.width, 320);
     EXPECT_EQ(picture.height, 200);
-    EXPECT_TRUE(picture.pixels == palette_picture(expected).pixels);
+    EXPECT_TRUE(picture.pixels == palette_colors(expected).pixels);
 }
 
 TEST_F(ZarnitView, ScalesAndDrawsThePalBorder) {
