@@ -13,14 +13,9 @@ namespace {
 using testing::StrEq;
 using testing::ThrowsMessage;
 using testing_support::file_bytes;
-using testing_support::image_from_rows;
+using testing_support::cell_from_rows;
 using testing_support::scoped_temp_dir;
 using bytes = std::vector<std::uint8_t>;
-
-c64char cell_from_rows(const std::vector<std::string>& rows) {
-    return get_charlist(image_from_rows(rows), static_cast<int>(rows[0].size()),
-                        static_cast<int>(rows.size()))[0];
-}
 
 struct hires_case {
     const char* name;
