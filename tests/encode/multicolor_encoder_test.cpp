@@ -12,8 +12,8 @@ namespace {
 
 using testing::StrEq;
 using testing::ThrowsMessage;
-using testing_support::file_bytes;
 using testing_support::cell_from_rows;
+using testing_support::file_bytes;
 using testing_support::scoped_temp_dir;
 using bytes = std::vector<std::uint8_t>;
 
