@@ -4,12 +4,9 @@
 #include <vector>
 
 #include "common/c64.h"
+#include "common/display_mode.h"
 
 namespace zarnit {
-
-/// Display modes, numbered as the program numbers them. MCI is `multicolor` with
-/// `interlace` set; Asslace always has `interlace` set too.
-enum class display_mode { multicolor = 0, hires = 1, asslace = 2, fli = 3 };
 
 /// The parsed command line, one record per run. After parsing only `bg_color` changes:
 /// each file's conversion stores the background it used, which later files see as forced.
