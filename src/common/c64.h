@@ -15,5 +15,9 @@ inline constexpr int sprite_width = 24;
 inline constexpr int sprite_height = 21;
 inline constexpr int screen_width = 320;
 inline constexpr int screen_height = 200;
+/// FLI: in the three leftmost character columns the VIC-II reads $FF instead of the row's
+/// screen RAM, so the pixels whose colour comes from screen RAM show light grey there.
+inline constexpr int fli_bug_columns = 3;
+inline constexpr int fli_bug_color = 15;
 
 }  // namespace zarnit
