@@ -52,7 +52,8 @@ double parse_ranged(const std::string& option, const std::string& text, double l
 
 int parse_color(const std::string& option, const std::string& text) {
     double value = parse_number(option, text);
-    if (value != static_cast<int>(value) || value < 0 || value > 15) {
+    // The range first: converting a double outside int's range is undefined.
+    if (value < 0 || value > 15 || value != std::floor(value)) {
         throw error("option " + option + " expects a colour index 0-15");
     }
     return static_cast<int>(value);
@@ -65,8 +66,8 @@ void parse_size(const std::string& text, fit_options& options) {
     }
     double w = parse_number("--size", text.substr(0, x));
     double h = parse_number("--size", text.substr(x + 1));
-    if (w != static_cast<int>(w) || h != static_cast<int>(h) || w < 1 || h < 1 || w > 4096 ||
-        h > 4096) {
+    auto whole_in_range = [](double v) { return v >= 1 && v <= 4096 && v == std::floor(v); };
+    if (!whole_in_range(w) || !whole_in_range(h)) {
         throw error("option --size expects a width and height from 1 to 4096");
     }
     options.width = static_cast<int>(w);

@@ -5,7 +5,6 @@
 
 #include "cells/colorset.h"
 #include "common/error.h"
-#include "common/output_file.h"
 
 namespace zarnit {
 namespace {
@@ -85,12 +84,9 @@ std::string fit_report_json(const fit_result& result, const fit_options& options
            ",\n  \"cells\": [\n" + cells + "\n  ]\n}\n";
 }
 
-void write_fit_report(const std::string& path, const fit_result& result,
-                      const fit_options& options) {
+void write_fit_report(staged_file& file, const fit_result& result, const fit_options& options) {
     std::string text = fit_report_json(result, options);
-    output_file out(path);
-    out.write_text(text);
-    out.close();
+    file.write(text.data(), text.size());
 }
 
 }  // namespace zarnit
