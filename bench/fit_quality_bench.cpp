@@ -285,14 +285,6 @@ rgb_image blurred(const rgb_image& picture) {
     return result;
 }
 
-double mean_ciede2000(const rgb_image& a, const rgb_image& b) {
-    double sum = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        sum += ciede2000(rgb_to_lab(a.pixels[i]), rgb_to_lab(b.pixels[i]));
-    }
-    return sum / static_cast<double>(a.pixels.size());
-}
-
 // ---- one measured conversion -----------------------------------------------------------
 
 int printed_value(const std::string& out, const std::string& key, int which) {
@@ -481,15 +473,20 @@ int main(int argc, char** argv) {
             for (std::size_t p = 0; p < photos.size(); ++p) {
                 write_png((dir / "in.png").string(), photos[p].second);
                 std::vector<std::string> args = words(mode.name);
-                args.insert(args.end(), {"--stretch", "--dither", setting, "in.png", "fitted.png"});
+                args.insert(args.end(), {"--dither", setting, "in.png", "fitted.png"});
                 auto start = std::chrono::steady_clock::now();
                 if (run(fit_binary(), args, dir).status != 0) {
+                    std::printf("  zarnit-fit failed on %s\n", photos[p].first.c_str());
                     ++failures;
                     continue;
                 }
                 fit_ms += milliseconds_since(start);
                 measure m = judge(dir, photos[p].second, mode, first_measured_column(mode));
                 if (!m.ok) {
+                    std::printf("  zarnit or zarnit-view failed on %s; kept in %s\n",
+                                photos[p].first.c_str(), (dir / "failed.png").c_str());
+                    fs::copy_file(dir / "fitted.png", dir / "failed.png",
+                                  fs::copy_options::overwrite_existing);
                     ++failures;
                     continue;
                 }
@@ -545,6 +542,8 @@ int main(int argc, char** argv) {
                     median("small.png", "none").c_str(),
                     median("large.png", "floyd-steinberg").c_str());
     }
-    fs::remove_all(dir);
+    if (!fs::exists(dir / "failed.png")) {
+        fs::remove_all(dir);
+    }
     return 0;
 }

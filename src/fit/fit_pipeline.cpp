@@ -6,8 +6,10 @@
 #include "common/error.h"
 #include "fit/conversion_check.h"
 #include "fit/dither.h"
+#include "fit/one_to_one.h"
 #include "fit/picture_scaling.h"
 #include "fit/sprite_color_forcing.h"
+#include "fit/tone_adjust.h"
 
 namespace zarnit {
 namespace {
@@ -25,6 +27,50 @@ bool needs_found_background(fit_mode mode) {
 }
 
 float mix_weight_for(dither_kind kind) { return kind == dither_kind::none ? 0.0f : 0.5f; }
+
+bool default_tone(const tone_settings& tone) {
+    return tone.brightness == 0.0 && tone.contrast == 1.0 && tone.saturation == 1.0 &&
+           tone.gamma == 1.0;
+}
+
+// The plan of a picture taken as it is: every pixel's region allows just its own colour.
+color_plan plan_of_pixels(const std::vector<std::uint8_t>& logical, std::vector<int> shared) {
+    color_plan plan;
+    for (int c = 0; c < 16; ++c) {
+        color_subset only;
+        only.add(c);
+        plan.regions.push_back(only);
+    }
+    plan.region_of.assign(logical.begin(), logical.end());
+    plan.shared_colors = std::move(shared);
+    return plan;
+}
+
+// A picture of the output's size that keeps the mode's limits already comes out unchanged,
+// so that a finished drawing passes through as it is. Returns false for any other picture.
+bool keep_as_it_is(const rgb_image& source, const fit_options& options, fit_result& result) {
+    const fit_geometry& g = result.geometry;
+    if (!default_tone(options.tone)) {
+        return false;
+    }
+    auto logical = exact_palette_pixels(source, g);
+    if (!logical) {
+        return false;
+    }
+    indexed_image picture = to_zarnit_picture(*logical, g);
+    conversion_outcome outcome = check_conversion(picture, options.mode);
+    if (!outcome.failure.empty()) {
+        return false;
+    }
+    result.target =
+        make_target(one_to_one_logical(source, g), shown_colors(options.mode, options.palette));
+    result.plan = plan_of_pixels(*logical, outcome.found_colors);
+    result.zarnit_colors = outcome.found_colors;
+    result.logical = std::move(*logical);
+    result.zarnit_picture = std::move(picture);
+    result.output = source;
+    return true;
+}
 
 }  // namespace
 
@@ -65,6 +111,11 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
     result.geometry = geometry_for(options);
     const fit_geometry& g = result.geometry;
 
+    bool one_to_one = takes_one_to_one(source, options, g);
+    if (one_to_one && keep_as_it_is(source, options, result)) {
+        return result;
+    }
+
     stage("scaling");
     scale_request request;
     request.width = g.logical_width;
@@ -73,7 +124,14 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
     request.kind = options.scale;
     request.letterbox = palette_rgb(options.letterbox_color);
     request.tone = options.tone;
-    result.target = make_target(scale_picture(source, request));
+    display_colors shown = shown_colors(options.mode, options.palette);
+    if (one_to_one) {
+        rgb_image logical = one_to_one_logical(source, g);
+        adjust_tone(logical, options.tone);
+        result.target = make_target(logical, shown);
+    } else {
+        result.target = make_target(scale_picture(source, request), shown);
+    }
 
     stage("choosing colours");
     float mix_weight = mix_weight_for(options.dither);
