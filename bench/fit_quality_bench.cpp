@@ -458,12 +458,22 @@ int main(int argc, char** argv) {
     }
     std::printf("\n%-6s %-16s %7s %8s %8s %8s\n", "mode", "dither", "ratio", "blurred", "sharp",
                 "fit ms");
-    const char* settings[] = {"none", "bayer4", "bayer8", "floyd-steinberg", "atkinson"};
+    // ZARNIT_BENCH_QUICK=1: the default dither only and no timing, for trying out a change.
+    bool quick = std::getenv("ZARNIT_BENCH_QUICK") != nullptr;
+    std::vector<const char*> settings = {"none", "bayer4", "bayer8", "floyd-steinberg", "atkinson"};
+    if (quick) {
+        settings = {"floyd-steinberg"};
+    }
     const mode_entry measured_modes[] = {hires_entry, multicolor_entry, fli_entry,
                                          {"-mci", fit_mode::mci, false},
                                          {"-ass", fit_mode::asslace, false}};
     std::map<std::string, std::vector<double>> default_ratios;
+    // ZARNIT_BENCH_MODE=-ass: that mode only.
+    const char* only_mode = std::getenv("ZARNIT_BENCH_MODE");
     for (const mode_entry& mode : measured_modes) {
+        if (only_mode != nullptr && std::string(only_mode) != mode.name) {
+            continue;
+        }
         for (const char* setting : settings) {
             double ratio_sum = 0;
             double blurred_sum = 0;
@@ -514,6 +524,9 @@ int main(int argc, char** argv) {
     }
     std::printf("\ndefault dither: -fli below -mc on %d of %zu pictures\n", fli_better,
                 std::min(fli.size(), mc.size()));
+    if (quick) {
+        return 0;
+    }
     std::printf("\nWhole zarnit-fit runs, median of 7, in ms: wall time / CPU time of the\n"
                 "process (the CPU time is what the machine's load does not inflate):\n");
     write_png((dir / "small.png").string(), testing_support::photo_like_picture(320, 200, 7));

@@ -40,11 +40,14 @@ std::vector<diffusion_tap> kernel_of(dither_kind kind) {
 }
 
 std::vector<std::uint8_t> diffuse(const fit_target& target, const color_plan& plan,
-                                  dither_kind kind) {
+                                  dither_kind kind, std::vector<lab>* wanted) {
     const auto& colors = target.colors;
     auto taps = kernel_of(kind);
     std::vector<lab> carried(target.pixels.size());
     std::vector<std::uint8_t> out(target.pixels.size());
+    if (wanted != nullptr) {
+        wanted->assign(target.pixels.size(), lab{});
+    }
     for (int y = 0; y < target.height; ++y) {
         // Serpentine order keeps the error from drifting to one side.
         bool reverse = y % 2 == 1;
@@ -59,6 +62,9 @@ std::vector<std::uint8_t> diffuse(const fit_target& target, const color_plan& pl
                 e = lab{e.l * s, e.a * s, e.b * s};
             }
             want = lab{want.l + e.l, want.a + e.a, want.b + e.b};
+            if (wanted != nullptr) {
+                (*wanted)[i] = want;
+            }
             int color = nearest_allowed(want, plan.regions[plan.region_of[i]], colors);
             out[i] = static_cast<std::uint8_t>(color);
             lab error{want.l - colors[color].l, want.a - colors[color].a, want.b - colors[color].b};
@@ -137,7 +143,7 @@ std::vector<std::uint8_t> ordered(const fit_target& target, const color_plan& pl
 }  // namespace
 
 std::vector<std::uint8_t> dither_picture(const fit_target& target, const color_plan& plan,
-                                         dither_kind kind) {
+                                         dither_kind kind, std::vector<lab>* wanted) {
     switch (kind) {
         case dither_kind::none: {
             std::vector<std::uint8_t> out(target.pixels.size());
@@ -155,7 +161,7 @@ std::vector<std::uint8_t> dither_picture(const fit_target& target, const color_p
             return ordered(target, plan, 8);
         case dither_kind::floyd_steinberg:
         case dither_kind::atkinson:
-            return diffuse(target, plan, kind);
+            return diffuse(target, plan, kind, wanted);
     }
     return {};
 }

@@ -28,6 +28,29 @@ bool needs_found_background(fit_mode mode) {
 
 float mix_weight_for(dither_kind kind) { return kind == dither_kind::none ? 0.0f : 0.5f; }
 
+bool diffuses(dither_kind kind) {
+    return kind == dither_kind::floyd_steinberg || kind == dither_kind::atkinson;
+}
+
+// Planning again for the dithered aim wins in the multicolor modes (measured by
+// bench/fit_photos.sh: multicolor 0.79 to 0.78, FLI 0.84 to 0.77, MCI 0.76 to 0.72 of the
+// naive render's error) but loses in hires, whose two colours per cell cannot pay off the
+// error that neighbouring cells pass on.
+int replan_rounds(fit_mode mode) {
+    switch (mode) {
+        case fit_mode::multicolor:
+        case fit_mode::fli:
+        case fit_mode::mci:
+        case fit_mode::asslace:
+            return 2;
+        case fit_mode::hires:
+        case fit_mode::escos_hires:
+        case fit_mode::escos_multicolor:
+            break;
+    }
+    return 0;
+}
+
 bool default_tone(const tone_settings& tone) {
     return tone.brightness == 0.0 && tone.contrast == 1.0 && tone.saturation == 1.0 &&
            tone.gamma == 1.0;
@@ -143,7 +166,18 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
     for (;;) {
         result.plan = plan_colors(result.target, g, options.mode, shared, mix_weight);
         stage("dithering");
-        result.logical = dither_picture(result.target, result.plan, options.dither);
+        std::vector<lab> wanted;
+        result.logical = dither_picture(result.target, result.plan, options.dither, &wanted);
+        if (diffuses(options.dither)) {
+            // The colours a cell needs show once its error is spread: plan again for what
+            // the dithering aimed at, and dither once more.
+            for (int round = 0; round < replan_rounds(options.mode); ++round) {
+                result.plan =
+                    plan_colors(make_target(wanted, result.target), g, options.mode, shared, 0.0f);
+                result.logical =
+                    dither_picture(result.target, result.plan, options.dither, &wanted);
+            }
+        }
         if (options.mode == fit_mode::escos_multicolor) {
             make_sprite_colors_found(result.logical, result.plan, result.target, g);
         }
