@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "view/editor_files.h"
 #include "view/render_picture.h"
 #include "view/view_picture.h"
 #include "view/zarnit_files.h"
@@ -10,7 +11,8 @@
 namespace zarnit {
 
 rgb_image render_view(const view_settings& view) {
-    c64_picture picture = load_zarnit_files(view);
+    c64_picture picture =
+        names_editor_file(view.picture) ? load_editor_file(view) : load_zarnit_files(view);
     rgb_image shown = render_picture(picture, view.frame, view.picture);
     if (view.with_border) {
         shown = add_border(shown, picture.border);
