@@ -9,6 +9,7 @@ packages=(
     googletest libgtest-dev libgmock-dev
     libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libstb-dev
     acme
+    cc1541 cbmconvert  # read back the disk images in the tests
 )
 if [[ ${1:-} == --fuzz ]]; then
     packages+=(clang libclang-rt-14-dev)

@@ -36,7 +36,12 @@ const char* const view_usage_text =
     "-d, -p: accepted and ignored\n"
     "\n"
     "The files do not carry the picture's width: cells fill rows of -width pixels\n"
-    "(halved with -e), and the number of rows follows from the size of the files.\n";
+    "(halved with -e), and the number of rows follows from the size of the files.\n"
+    "\n"
+    "PICTURE may also be a Koala Paint (.kla), Advanced Art Studio (.ocp), Art Studio\n"
+    "(.art), FLI Graph (.bml) or TruePaint (.mci) file, recognised by its load address\n"
+    "and size. It carries its own mode and colours: only -border (instead of the file's\n"
+    "border), -frame, -scale and -withborder apply.\n";
 
 namespace {
 
@@ -179,6 +184,7 @@ view_settings parse_view_command_line(int argc, char** argv, bool& help_asked) {
             if (!apply_option(argument, arguments, view)) {
                 throw error("zarnit-view: unknown option " + argument);
             }
+            view.options_given.push_back(argument);
         } else {
             names.push_back(argument);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/conversion_options.h"
 
@@ -19,6 +20,7 @@ struct view_settings {
     int picture_width = screen_width;  ///< width of the picture that zarnit was given
     std::string picture;          ///< the name that zarnit was given: prefix of its outputs
     std::string output;           ///< the PNG file to write
+    std::vector<std::string> options_given;  ///< every option of the command line, in order
 };
 
 /// How zarnit-view is used, printed for -help and after a wrong command line.
