@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -41,14 +42,8 @@ bool write_png_rows(std::FILE* file, int width, int height, png_bytep* rows) {
     return true;
 }
 
-}  // namespace
-
-void write_png(const std::string& path, const rgb_image& picture) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                          &std::fclose);
-    if (!file) {
-        throw error(system_message(path));
-    }
+// Writes the picture's PNG to an open stream; false when libpng fails.
+bool write_png_stream(std::FILE* file, const rgb_image& picture) {
     std::vector<png_byte> rows(static_cast<std::size_t>(picture.width) * 3 * picture.height);
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
         rows[3 * i] = static_cast<png_byte>(picture.pixels[i].r);
@@ -60,7 +55,18 @@ void write_png(const std::string& path, const rgb_image& picture) {
         row_pointers[y] = rows.data() + static_cast<std::size_t>(y) * picture.width * 3;
     }
 
-    if (!write_png_rows(file.get(), picture.width, picture.height, row_pointers.data())) {
+    return write_png_rows(file, picture.width, picture.height, row_pointers.data());
+}
+
+}  // namespace
+
+void write_png(const std::string& path, const rgb_image& picture) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                         &std::fclose);
+    if (!file) {
+        throw error(system_message(path));
+    }
+    if (!write_png_stream(file.get(), picture)) {
         throw error(path + ": cannot write PNG");
     }
 
@@ -69,6 +75,24 @@ void write_png(const std::string& path, const rgb_image& picture) {
     if (std::fclose(raw) != 0 || !flushed) {
         throw error(system_message(path));
     }
+}
+
+std::vector<std::uint8_t> encode_png(const rgb_image& picture) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&buffer, &size);
+    if (!stream) {
+        throw error(system_message("PNG in memory"));
+    }
+    bool written = write_png_stream(stream, picture);
+    // The buffer and its size are valid only after the stream is closed.
+    bool closed = std::fclose(stream) == 0;
+    std::vector<std::uint8_t> bytes(buffer, buffer + (buffer ? size : 0));
+    std::free(buffer);
+    if (!written || !closed) {
+        throw error("cannot make a PNG in memory");
+    }
+    return bytes;
 }
 
 }  // namespace zarnit
