@@ -1,9 +1,9 @@
 # Writes OUTPUT, a C++ source that holds the studio's page files (PAGE_DIR) as string
 # constants and the table that find_page_file searches. Run by the build with cmake -P.
 set(entries "")
-foreach(spec "/|index.html|text/html; charset=utf-8"
-             "/studio.css|studio.css|text/css; charset=utf-8"
-             "/studio.js|studio.js|text/javascript; charset=utf-8")
+# URL path | file | media type (all are UTF-8 text)
+foreach(spec "/|index.html|text/html" "/studio.css|studio.css|text/css"
+             "/studio.js|studio.js|text/javascript")
     string(REPLACE "|" ";" parts "${spec}")
     list(GET parts 0 url)
     list(GET parts 1 file)
@@ -13,7 +13,7 @@ foreach(spec "/|index.html|text/html; charset=utf-8"
     if(NOT clash EQUAL -1)
         message(FATAL_ERROR "${file} holds the raw string's end marker")
     endif()
-    string(APPEND entries "    {\"${url}\", \"${type}\", R\"zarnit_page(${content})zarnit_page\"},\n")
+    string(APPEND entries "    {\"${url}\", \"${type}; charset=utf-8\", R\"zarnit_page(${content})zarnit_page\"},\n")
 endforeach()
 file(WRITE "${OUTPUT}.new" "// Generated from src/studio/page by cmake/embed_page.cmake; do not edit.
 #include <array>

@@ -100,6 +100,14 @@ http_answer palette_answer() {
 
 }  // namespace
 
+std::string upload_limit_text(const studio_limits& limits) {
+    std::size_t bytes = limits.max_upload_bytes;
+    if (bytes % (1024 * 1024) == 0) {
+        return std::to_string(bytes >> 20) + " MiB";
+    }
+    return std::to_string(bytes >> 10) + " KiB";
+}
+
 studio_service::studio_service(studio_tools tools, studio_limits limits)
     : m_tools(std::move(tools)),
       m_limits(limits),
@@ -159,8 +167,8 @@ stored_picture studio_service::picture_of(const http_request& request) {
 http_answer studio_service::upload_picture(const http_request& request) {
     std::string file_name = safe_file_name(parameter(request, name_parameter));
     if (request.body.size() > m_limits.max_upload_bytes) {
-        return text_answer(413, file_name + ": larger than the upload limit of " +
-                                    std::to_string(m_limits.max_upload_bytes >> 20) + " MiB");
+        return text_answer(
+            413, file_name + ": larger than the upload limit of " + upload_limit_text(m_limits));
     }
     rgb_image image;
     {

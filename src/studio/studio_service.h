@@ -36,6 +36,9 @@ struct studio_limits {
     std::int64_t max_stored_pixels = std::int64_t{64} * 1024 * 1024;
 };
 
+/// The upload limit as the messages give it ("32 MiB", "512 KiB").
+std::string upload_limit_text(const studio_limits& limits);
+
 /// The studio's answers to the page, independent of the HTTP library: it reads a request's
 /// parameters into the command lines' options, calls the studio pipeline and renders the
 /// result. Every failure becomes an answer with a one-line message. Thread-safe.

@@ -34,8 +34,7 @@ void send(const http_answer& answer, httplib::Response& response) {
 std::string message_for_status(int status, const studio_limits& limits) {
     switch (status) {
         case 413:
-            return "the upload is larger than the limit of " +
-                   std::to_string(limits.max_upload_bytes >> 20) + " MiB";
+            return "the upload is larger than the limit of " + upload_limit_text(limits);
         case 414:
             return "the request's address is too long";
         default:

@@ -114,7 +114,8 @@ async function update() {
         return;  // a newer change is already on its way
     const pageTime = performance.now() - started;
     const serverTime = Number(response.headers.get('X-Server-Time'));
-    window.zarnitTimings.push({mode: query.get('mode'), pageTime, serverTime});
+    const serverCpuTime = Number(response.headers.get('X-Server-Cpu-Time'));
+    window.zarnitTimings.push({mode: query.get('mode'), pageTime, serverTime, serverCpuTime});
     say('');
     preview.classList.remove('busy');
     query.delete('client');
