@@ -4,6 +4,7 @@
 
 #include "cells/cell_grid.h"
 #include "cells/process_charlist.h"
+#include "cli/display_limits.h"
 #include "cli/two_frame_path.h"
 #include "common/c64.h"
 #include "common/error.h"
@@ -40,6 +41,7 @@ void convert_indexed_picture(settings& run, const std::string& base_name, indexe
     if (run.interlace) {
         check_two_frame_settings(run);
     }
+    check_output_can_be_shown(run, base_name, image.width(), image.height());
     int cell_width = cell_width_of(run);
     int cell_height = cell_height_of(run);
 
