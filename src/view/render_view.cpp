@@ -129,7 +129,8 @@ indexed_image render_fli_files(const view_settings& view) {
     std::vector<std::uint8_t> screens = load_data_file(files.path("-v.bin"));
     check_file_size(files.path("-v.bin"), screens, fli_screen_ram_size(row_pairs),
                     "eight screen RAMs for " + std::to_string(entries) + " cells");
-    return render_fli(layout, bitmap, screens, color_ram, background);
+    return render_fli(layout, bitmap, screens, color_ram, background,
+                      view.fli_bug_data ? fli_bug_area::data : fli_bug_area::light_grey);
 }
 
 indexed_image render_escos_files(const view_settings& view, view_family family) {
@@ -174,6 +175,8 @@ rgb_image render_colors(const view_settings& view) {
     view_family family = family_of(view.conversion);
     check(view.frame == 0 || family == view_family::frames,
           "zarnit-view: -frame applies to -mci and -ass only");
+    check(!view.fli_bug_data || family == view_family::fli,
+          "zarnit-view: -flidata applies to -fli only");
     switch (family) {
         case view_family::hires:
             return palette_colors(render_hires_files(view, false));

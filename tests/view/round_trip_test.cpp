@@ -183,7 +183,7 @@ TEST_F(RoundTrip, FliRowsOfTwoColoursBesidesBackgroundAndColourRam) {
         }
     }
     convert(picture, {"-fli", "-bg", "0"});
-    EXPECT_EQ(rows_of(view({"-fli", "-bg", "0"})), rows_of(picture));
+    EXPECT_EQ(rows_of(view({"-fli", "-bg", "0", "-flidata"})), rows_of(picture));
 }
 
 TEST_F(RoundTrip, EscosHiresBlocksStretchedAndHalved) {
