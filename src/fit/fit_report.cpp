@@ -40,7 +40,7 @@ std::string shared_colors_json(const fit_result& result, fit_mode mode) {
 std::string fit_report_json(const fit_result& result, const fit_options& options) {
     const fit_geometry& g = result.geometry;
     const fit_target& target = result.target;
-    const auto& palette = palette_lab();
+    const auto& palette = target.colors;
     int cell_w = g.logical_cell_width();
     int columns = g.logical_width / cell_w;
     int rows = g.logical_height / g.cell_height;

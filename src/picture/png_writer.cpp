@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -59,9 +60,8 @@ bool write_png_rows(png_sink* sink, int width, int height, png_bytep* rows) {
     return true;
 }
 
-}  // namespace
-
-void write_png(staged_file& file, const rgb_image& picture) {
+// Writes the picture's PNG to the sink; false when libpng or a write fails.
+bool write_png_picture(png_sink* sink, const rgb_image& picture) {
     std::vector<png_byte> rows(static_cast<std::size_t>(picture.width) * 3 * picture.height);
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
         rows[3 * i] = static_cast<png_byte>(picture.pixels[i].r);
@@ -72,8 +72,14 @@ void write_png(staged_file& file, const rgb_image& picture) {
     for (int y = 0; y < picture.height; ++y) {
         row_pointers[y] = rows.data() + static_cast<std::size_t>(y) * picture.width * 3;
     }
+    return write_png_rows(sink, picture.width, picture.height, row_pointers.data());
+}
+
+}  // namespace
+
+void write_png(staged_file& file, const rgb_image& picture) {
     png_sink sink{file.stream()};
-    if (!write_png_rows(&sink, picture.width, picture.height, row_pointers.data())) {
+    if (!write_png_picture(&sink, picture)) {
         if (sink.write_errno != 0) {
             errno = sink.write_errno;
             throw error(system_message(file.path()));
@@ -86,6 +92,25 @@ void write_png(const std::string& path, const rgb_image& picture) {
     staged_file file(path);
     write_png(file, picture);
     file.commit();
+}
+
+std::vector<std::uint8_t> encode_png(const rgb_image& picture) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&buffer, &size);
+    if (!stream) {
+        throw error(system_message("PNG in memory"));
+    }
+    png_sink sink{stream};
+    bool written = write_png_picture(&sink, picture);
+    // The buffer and its size are valid only after the stream is closed.
+    bool closed = std::fclose(stream) == 0;
+    std::vector<std::uint8_t> bytes(buffer, buffer + (buffer ? size : 0));
+    std::free(buffer);
+    if (!written || !closed) {
+        throw error("cannot make a PNG in memory");
+    }
+    return bytes;
 }
 
 }  // namespace zarnit

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/staged_file.h"
 #include "picture/rgb_image.h"
@@ -13,5 +15,8 @@ void write_png(const std::string& path, const rgb_image& picture);
 
 /// Writes the picture as PNG into a staged file, which the caller then commits.
 void write_png(staged_file& file, const rgb_image& picture);
+
+/// The bytes of the PNG file that write_png writes for the picture.
+std::vector<std::uint8_t> encode_png(const rgb_image& picture);
 
 }  // namespace zarnit
