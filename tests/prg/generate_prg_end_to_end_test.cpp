@@ -113,7 +113,8 @@ TEST(GenerateProgramFailure, DataLargerThanTheMemoryMapStopsTheRun) {
     EXPECT_EQ(run.err,
               "big.png-v.bin: 4160 bytes do not fit in the display program, which has room for "
               "4096 bytes from $5000 to $5FFF\n");
-    EXPECT_TRUE(file_exists(dir.file("big.png.bin")));
+    // Nothing of the failed file is written.
+    EXPECT_FALSE(file_exists(dir.file("big.png.bin")));
     EXPECT_FALSE(file_exists(dir.file("big.png.a")));
     EXPECT_FALSE(file_exists(dir.file("next.png.bin")));
 }
@@ -129,11 +130,12 @@ TEST(GenerateProgramFailure, AFailedAssemblerRunStopsTheRunWithItsExitCode) {
     std::string message = "Command " + tool_dir() + "acme pic.png.a exited with code 1\n";
     ASSERT_GT(run.err.size(), message.size());
     EXPECT_EQ(run.err.substr(run.err.size() - message.size()), message);
-    EXPECT_TRUE(file_exists(dir.file("pic.png.a")));
+    EXPECT_FALSE(file_exists(dir.file("pic.png.a")));
+    EXPECT_FALSE(file_exists(dir.file("pic.png.bin")));
     EXPECT_FALSE(file_exists(dir.file("pic.png.prg")));
 }
 
-TEST(GenerateProgramFailure, UnsafeFileNameStopsTheRunAfterTheDataFiles) {
+TEST(GenerateProgramFailure, UnsafeFileNameStopsTheRunBeforeTheDataFiles) {
     scoped_temp_dir dir;
     write_palette_png(dir.file("a\"b.png"), picture_rows);
     auto run = run_zarnit({"-p", "a\"b.png"}, dir.path().string());
@@ -141,7 +143,7 @@ TEST(GenerateProgramFailure, UnsafeFileNameStopsTheRunAfterTheDataFiles) {
     EXPECT_EQ(run.err,
               "Cannot make the display program of a\"b.png: the assembler cannot take a file "
               "name that holds a double quote\n");
-    EXPECT_TRUE(file_exists(dir.file("a\"b.png-v.bin")));
+    EXPECT_FALSE(file_exists(dir.file("a\"b.png-v.bin")));
     EXPECT_FALSE(file_exists(dir.file("a\"b.png.a")));
 }
 
