@@ -1,0 +1,234 @@
+// Peak memory (maximum resident set size) of zarnit, zarnit-fit and zarnit-view at their
+// size limits: the largest picture the readers take (16384 x 4096) and the largest data
+// files zarnit-view takes. Each program runs as a child; its peak comes from wait4().
+//
+//   peak_memory_bench [zarnit] [fit] [view]      (none: all three)
+//
+// Pictures are written row by row, so the bench itself stays small and does not count
+// in a child's figure.
+#include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "color/palette.h"
+#include "view/fli_renderer.h"
+
+namespace {
+
+constexpr int limit_width = 16384;
+constexpr int limit_height = 4096;
+constexpr int run_time_limit_seconds = 600;
+
+struct run_figures {
+    int status = -1;  ///< exit code, or 128 + signal
+    double seconds = 0;
+    long peak_kib = 0;
+};
+
+run_figures run(const std::string& program, const std::vector<std::string>& arguments,
+                const std::string& folder) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout)) {
+            _exit(126);
+        }
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    run_figures figures;
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (std::chrono::steady_clock::now() - start >
+            std::chrono::seconds(run_time_limit_seconds)) {
+            kill(pid, SIGKILL);
+        }
+    }
+    figures.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    figures.peak_kib = usage.ru_maxrss;
+    return figures;
+}
+
+void print(const std::string& program, const std::string& options, const run_figures& f) {
+    std::printf("%-12s %-34s exit %3d %8.1f s %8.0f MB\n", program.c_str(), options.c_str(),
+                f.status, f.seconds, f.peak_kib / 1024.0);
+    std::fflush(stdout);
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) {
+        text += (text.empty() ? "" : " ") + word;
+    }
+    return text;
+}
+
+/// Writes a PNG of `width` x `height` row by row; `pixel(x, y)` gives 0xRRGGBB.
+template <typename pixel_function>
+void write_png_rows(const std::string& path, int width, int height, pixel_function pixel) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (!file || !png || !info || setjmp(png_jmpbuf(png))) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t c = pixel(x, y);
+            row[3 * x] = static_cast<png_byte>(c >> 16);
+            row[3 * x + 1] = static_cast<png_byte>(c >> 8);
+            row[3 * x + 2] = static_cast<png_byte>(c);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+/// Two palette colours per 8 x 8 cell, pixels in equal pairs: a picture that every mode
+/// converts cell by cell, with cells that differ from their neighbours.
+std::uint32_t cell_picture_pixel(int x, int y) {
+    int column = x / 8;
+    int row = y / 8;
+    int first = (column + row) % 16;
+    int second = (column * 7 + row * 3 + 1) % 16;
+    bool on = ((x / 2 + y + column) % 3) == 0;
+    return zarnit::palette[static_cast<std::size_t>(on ? first : second)];
+}
+
+/// Smooth colours, as a photo has them, for zarnit-fit.
+std::uint32_t photo_pixel(int x, int y) {
+    int r = (x * 255) / limit_width;
+    int g = (y * 255) / limit_height;
+    int b = ((x + y) / 64) % 256;
+    return static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+}
+
+void write_file(const std::string& path, std::size_t size, std::uint8_t seed) {
+    std::vector<char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 37 + seed) & 0x0f);
+    }
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+}
+
+void bench_zarnit(const std::string& folder) {
+    std::string picture = folder + "/limit.png";
+    if (!std::filesystem::exists(picture)) {
+        write_png_rows(picture, limit_width, limit_height, cell_picture_pixel);
+    }
+    for (const std::vector<std::string>& options :
+         std::vector<std::vector<std::string>>{{"-h"},
+                                               {"-mc"},
+                                               {"-fli"},
+                                               {"-mci"},
+                                               {"-ass"},
+                                               {"-u", "-y", "1"},
+                                               {"-h", "-u"},
+                                               {"-e"},
+                                               {"-e2", "-mc"}}) {
+        std::vector<std::string> arguments = options;
+        arguments.push_back("limit.png");
+        print("zarnit", joined(options) + " 16384x4096", run(ZARNIT_BINARY, arguments, folder));
+    }
+}
+
+void bench_fit(const std::string& folder) {
+    std::string picture = folder + "/photo.png";
+    if (!std::filesystem::exists(picture)) {
+        write_png_rows(picture, limit_width, limit_height, photo_pixel);
+    }
+    for (const char* mode : {"-h", "-mc", "-fli", "-mci", "-ass", "-e", "-e2"}) {
+        print("zarnit-fit", std::string(mode) + " 16384x4096",
+              run(ZARNIT_FIT_BINARY, {mode, "photo.png", "fit.png"}, folder));
+    }
+}
+
+void bench_view(const std::string& folder) {
+    // 4096 pixels wide and 65536 cells: the largest picture zarnit-view draws (4 Mi pixels),
+    // shown with the border at twice the size.
+    constexpr std::size_t cells = 65536;
+    write_file(folder + "/v.png.bin", cells * 8, 1);
+    write_file(folder + "/v.png-v.bin", cells, 2);
+    write_file(folder + "/v.png-c.bin", cells, 3);
+    write_file(folder + "/v.png1.bin", cells * 8, 4);
+    write_file(folder + "/v.png2.bin", cells * 8, 5);
+    write_file(folder + "/v.png1-v.bin", cells, 6);
+    write_file(folder + "/v.png2-v.bin", cells, 7);
+    write_file(folder + "/f.png.bin", cells * 8, 1);
+    write_file(folder + "/f.png-c.bin", cells, 3);
+    write_file(folder + "/f.png-v.bin", zarnit::fli_screen_ram_size(cells * 8), 2);
+    std::vector<std::string> large = {"-width", "4096", "-withborder", "-scale", "2"};
+    struct view_case {
+        std::vector<std::string> options;
+        std::string picture;
+    };
+    for (const view_case& c :
+         {view_case{{"-h"}, "v.png"}, view_case{{"-mc", "-bg", "0"}, "v.png"},
+          view_case{{"-fli", "-bg", "0"}, "f.png"}, view_case{{"-mci", "-bg", "0"}, "v.png"}}) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), large.begin(), large.end());
+        arguments.push_back(c.picture);
+        arguments.push_back("view.png");
+        print("zarnit-view", joined(c.options) + " 4096x1024 x2",
+              run(ZARNIT_VIEW_BINARY, arguments, folder));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::set<std::string> chosen(argv + 1, argv + argc);
+    bool all = chosen.empty();
+    std::string folder = (std::filesystem::temp_directory_path() / "zarnit-peak-memory").string();
+    std::filesystem::create_directories(folder);
+    std::printf("%-12s %-34s %8s %10s %11s\n", "program", "options and size", "status", "time",
+                "peak RSS");
+    if (all || chosen.count("zarnit")) {
+        bench_zarnit(folder);
+    }
+    if (all || chosen.count("fit")) {
+        bench_fit(folder);
+    }
+    if (all || chosen.count("view")) {
+        bench_view(folder);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
