@@ -97,6 +97,11 @@ bool keep_as_it_is(const rgb_image& source, const fit_options& options, fit_resu
 
 }  // namespace
 
+decode_size source_size_needed(const fit_options& options) {
+    fit_geometry g = geometry_for(options);
+    return decode_size{g.picture_width() * g.file_width_factor + 1, g.picture_height() + 1};
+}
+
 indexed_image to_zarnit_picture(const std::vector<std::uint8_t>& logical,
                                 const fit_geometry& geometry) {
     indexed_image picture(geometry.picture_width(), geometry.picture_height());

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
         }
         zarnit::progress_line progress;
         progress.stage("reading");
-        zarnit::rgb_image source = zarnit::read_picture(options.input_path);
+        zarnit::rgb_image source =
+            zarnit::read_picture(options.input_path, zarnit::source_size_needed(options));
         zarnit::fit_result result = zarnit::fit_picture(
             source, options, [&](const char* stage) { progress.stage(stage); });
         progress.stage("writing");

@@ -30,12 +30,16 @@ picture_format read_format(picture_file& file) {
 }  // namespace
 
 rgb_image read_picture(const std::string& path) {
+    return read_picture(path, decode_size{});
+}
+
+rgb_image read_picture(const std::string& path, decode_size at_least) {
     picture_file file(path);
     switch (read_format(file)) {
         case picture_format::png:
             return read_png(file);
         case picture_format::jpeg:
-            return read_jpeg(file);
+            return read_jpeg(file, at_least.width, at_least.height);
         case picture_format::gif:
             return read_gif(file);
         case picture_format::bmp:
