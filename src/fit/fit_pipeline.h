@@ -29,6 +29,11 @@ struct fit_result {
     rgb_image output;
 };
 
+/// The source on the logical grid of the geometry, as the fit aims at it: taken 1:1 or
+/// scaled as the options say, with the tone adjustments applied.
+rgb_image scaled_source(const rgb_image& source, const fit_options& options,
+                        const fit_geometry& geometry);
+
 /// The least size of the source that the fit needs, for decoding a JPEG at a smaller DCT
 /// scale: a pixel more than the output both ways, so that a picture decoded smaller is
 /// never taken for one of the output's size (which is taken 1:1).

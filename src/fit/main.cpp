@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "fit/compare_picture.h"
 #include "fit/fit_options.h"
 #include "fit/fit_pipeline.h"
 #include "fit/fit_report.h"
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
         zarnit::write_png(options.output_path, result.output);
         if (!options.report_path.empty()) {
             zarnit::write_fit_report(options.report_path, result, options);
+        }
+        if (!options.compare_path.empty()) {
+            progress.stage("comparing");
+            zarnit::write_png(options.compare_path, zarnit::compare_picture(source, options));
         }
         return 0;
     } catch (const std::exception& e) {
