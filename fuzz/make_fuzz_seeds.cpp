@@ -1,7 +1,7 @@
 // Writes the starting corpora of the fuzzers into the folder given as the only argument:
 // picture_intake/ gets tiny valid PNG, JPEG, GIF and BMP files of every kind the readers
 // tell apart (written by the tests' fixture writers), command_line/ gets argument vectors,
-// each argument followed by a NUL byte.
+// each argument followed by a NUL byte, editor_file/ one file of every editor layout.
 
 #include <png.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/editor_file.h"
 #include "support/picture_fixtures.h"
 #include "support/test_support.h"
 
@@ -86,6 +87,51 @@ void write_bmp_seeds(const std::string& folder) {
     write_bytes(folder + "/v5-header.bmp", bmp_bytes({1, 1, 24, 0, 124, {}, {}, {9, 8, 7, 0}}));
 }
 
+/// One file of every editor layout, written from a picture of patterned bytes; the
+/// variants that zarnit only reads are cut from the written files.
+void write_editor_file_seeds(const std::string& folder) {
+    using zarnit::display_mode;
+    using zarnit::editor_format;
+    auto picture_of = [](display_mode mode, bool interlace) {
+        zarnit::c64_picture picture;
+        picture.mode = mode;
+        picture.interlace = interlace;
+        picture.columns = 40;
+        picture.rows = 25;
+        picture.border = 3;
+        for (int frame = 0; frame < (interlace ? 2 : 1); ++frame) {
+            picture.frames[frame].bitmap = ramp(8000, 3 + frame);
+            picture.frames[frame].screen = ramp(mode == display_mode::fli ? 8192 : 1000, 5);
+            picture.frames[frame].background = 6;
+        }
+        if (mode != display_mode::hires) {
+            picture.color_ram = ramp(1000, 7);
+        }
+        return picture;
+    };
+    zarnit::c64_picture multicolor = picture_of(display_mode::multicolor, false);
+    zarnit::c64_picture hires = picture_of(display_mode::hires, false);
+    zarnit::c64_picture fli = picture_of(display_mode::fli, false);
+    zarnit::c64_picture mci = picture_of(display_mode::multicolor, true);
+    write_bytes(folder + "/koala.kla",
+                zarnit::editor_file_bytes(multicolor, editor_format::koala, ""));
+    write_bytes(folder + "/advanced.ocp",
+                zarnit::editor_file_bytes(multicolor, editor_format::advanced_art_studio, ""));
+    bytes art = zarnit::editor_file_bytes(hires, editor_format::art_studio, "");
+    write_bytes(folder + "/art-studio.art", art);
+    art.resize(9002);
+    write_bytes(folder + "/art-studio-short.art", art);
+    fli.line_backgrounds = ramp(200, 1);
+    bytes bml = zarnit::editor_file_bytes(fli, editor_format::fli_graph, "");
+    write_bytes(folder + "/fli-graph.bml", bml);
+    bytes at_3c00(bml.begin() + 0x100, bml.end());  // from $3C00 on, after a load address
+    at_3c00[0] = 0x00;
+    at_3c00[1] = 0x3C;
+    write_bytes(folder + "/fli-3c00.fli", at_3c00);
+    write_bytes(folder + "/true-paint.mci",
+                zarnit::editor_file_bytes(mci, editor_format::true_paint, ""));
+}
+
 void write_argument_vector(const std::string& path, const std::vector<std::string>& arguments) {
     bytes vector;
     for (const std::string& argument : arguments) {
@@ -148,6 +194,9 @@ int main(int argc, char** argv) {
         std::string studio_requests = std::string(argv[1]) + "/studio_request";
         std::filesystem::create_directories(pictures);
         std::filesystem::create_directories(command_lines);
+        std::string editor_files = std::string(argv[1]) + "/editor_file";
+        std::filesystem::create_directories(editor_files);
+        write_editor_file_seeds(editor_files);
         std::filesystem::create_directories(studio_requests);
         write_png_seeds(pictures);
         write_jpeg_seeds(pictures);

@@ -10,6 +10,7 @@ packages=(
     googletest libgtest-dev libgmock-dev
     libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libstb-dev
     acme
+    cc1541 cbmconvert  # read back the disk images in the tests
     libcpp-httplib-dev chromium
 )
 # Node.js and npm from Debian, unless the machine has them already.

@@ -49,6 +49,9 @@ struct c64_picture {
     std::vector<std::uint8_t> overlay_sprites;
     std::string swap_code;
     int border = 0;  ///< border colour for display programs and editor files
+    /// FLI: the background of every pixel row, for files from paint programs that change
+    /// $D021 down the screen; empty when frames[0].background holds for every row.
+    std::vector<std::uint8_t> line_backgrounds;
 };
 
 }  // namespace zarnit
