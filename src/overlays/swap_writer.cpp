@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/report.h"
+
 namespace zarnit::Spriteoverlays {
 namespace {
 
@@ -37,7 +39,7 @@ void swap_writer::dump_state(int line, const sprite_state& state, const sprite_s
     } else {
         fprint_return(label);
     }
-    m_out.printf("swap_%d:\n", label);
+    append_printf(m_out, "swap_%d:\n", label);
     m_last_loaded = -1;
 
     std::vector<sprite_row> rows;
@@ -57,7 +59,7 @@ void swap_writer::dump_state(int line, const sprite_state& state, const sprite_s
     }
     if (d010 != m_d010_cache) {
         lda(d010);
-        m_out.printf("    sta $d010\n");
+        append_printf(m_out, "    sta $d010\n");
         m_d010_cache = d010;
     }
 
@@ -66,45 +68,45 @@ void swap_writer::dump_state(int line, const sprite_state& state, const sprite_s
         const sprite& shown = *state[i];
         if (slot_table[i] != no_color && slot_table[i] != m_pointer_cache[i]) {
             lda(slot_table[i]);
-            m_out.printf("    sta sprite_ptrs + %d\n", i);
+            append_printf(m_out, "    sta sprite_ptrs + %d\n", i);
             m_pointer_cache[i] = slot_table[i];
         }
         int x_value = (shown.x() + sprite_x_offset) % (x_low_byte_max + 1);
         if (x_value != m_x_cache[i]) {
             lda(x_value);
-            m_out.printf("    sta $d00%x\n", 2 * i);
+            append_printf(m_out, "    sta $d00%x\n", 2 * i);
             m_x_cache[i] = x_value;
         }
         int y_value = shown.y() + sprite_y_offset;
         if (y_value != m_y_cache[i]) {
             lda(y_value);
-            m_out.printf("    sta $d00%x\n", 2 * i + 1);
+            append_printf(m_out, "    sta $d00%x\n", 2 * i + 1);
             m_y_cache[i] = y_value;
         }
         if (shown.color() != m_color_cache[i]) {
             lda(shown.color());
-            m_out.printf("    sta $%x\n", color_register + i);
+            append_printf(m_out, "    sta $%x\n", color_register + i);
             m_color_cache[i] = shown.color();
         }
     }
 }
 
 void swap_writer::fprint_return(int label) {
-    m_out.printf("    ;\n    lda #%d\n", label);
-    m_out.printf("    sta $d012\n");
-    m_out.printf("    lda #<swap_%d\n", label);
-    m_out.printf("    sta $314\n");
-    m_out.printf("    lda #>swap_%d\n", label);
-    m_out.printf("    sta $315\n");
-    m_out.printf("    jmp return\n\n");
+    append_printf(m_out, "    ;\n    lda #%d\n", label);
+    append_printf(m_out, "    sta $d012\n");
+    append_printf(m_out, "    lda #<swap_%d\n", label);
+    append_printf(m_out, "    sta $314\n");
+    append_printf(m_out, "    lda #>swap_%d\n", label);
+    append_printf(m_out, "    sta $315\n");
+    append_printf(m_out, "    jmp return\n\n");
 }
 
 void swap_writer::lda(int value) {
     // The accumulator still holds the value: the load stays in the text as a comment.
     if (value == m_last_loaded) {
-        m_out.printf(";");
+        append_printf(m_out, ";");
     }
-    m_out.printf("    lda #%d\n", value);
+    append_printf(m_out, "    lda #%d\n", value);
     m_last_loaded = value;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <array>
+#include <string>
 
-#include "common/output_file.h"
 #include "overlays/sprite.h"
 
 namespace zarnit::Spriteoverlays {
@@ -20,7 +20,8 @@ using sprite_state = std::array<sprite*, hardware_sprites>;
 /// the whole file, so a routine writes only what the routines before it left different.
 class swap_writer {
 public:
-    explicit swap_writer(output_file& out) : m_out(out) {}
+    /// Appends the routines to `out`.
+    explicit swap_writer(std::string& out) : m_out(out) {}
 
     /// Writes the routine of `state`, which the sprite that opens the next set (at row
     /// line + 2) replaces; pulls the state's sprites up as far as the previous set allows.
@@ -32,7 +33,7 @@ public:
 private:
     void lda(int value);
 
-    output_file& m_out;
+    std::string& m_out;
     int m_previous_line = -25;
     bool m_first_routine = true;
     int m_first_label = 0;

@@ -2,18 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/test_support.h"
+#include <string>
 
 namespace zarnit::Spriteoverlays {
 namespace {
-
-using testing_support::file_bytes;
-using testing_support::scoped_temp_dir;
-
-std::string file_text(const std::string& path) {
-    std::vector<std::uint8_t> bytes = file_bytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // A sprite whose bottom row is used, so it is never pulled up.
 sprite full_height(int x, int y, int color) {
@@ -29,12 +21,11 @@ std::string return_block(int label) {
 }
 
 TEST(SwapWriter, CachesRegistersAcrossRoutinesAndCommentsRepeatedLoads) {
-    scoped_temp_dir dir;
     sprite first = full_height(0, 10, 1);
     sprite right = full_height(300, 10, 1);
     sprite lower = full_height(234, 50, 7);
+    std::string out;
     {
-        output_file out(dir.file("swap.a"));
         swap_writer writer(out);
         sprite_slots slots{0, 1, no_color, no_color, no_color, no_color, no_color, no_color};
         writer.dump_state(48, {&first, &right, &first, &first, &first, &first, &first, &first},
@@ -43,7 +34,6 @@ TEST(SwapWriter, CachesRegistersAcrossRoutinesAndCommentsRepeatedLoads) {
         writer.dump_state(0, {&lower, &right, &first, &first, &first, &first, &first, &first},
                           slots);
         writer.fprint_return(writer.first_label());
-        out.close();
     }
     // First routine: everything is written; free hardware sprites 7 to 2 show sprite 0
     // without a pointer. Sprite 1 (x 300) sets bit 1 of $D010 and gets X value 68; its
@@ -71,15 +61,14 @@ TEST(SwapWriter, CachesRegistersAcrossRoutinesAndCommentsRepeatedLoads) {
                 "    lda #100\n    sta $d001\n"
                 "    lda #7\n    sta $d027\n" +
                 return_block(24);
-    EXPECT_EQ(file_text(dir.file("swap.a")), expected);
+    EXPECT_EQ(out, expected);
 }
 
 TEST(SwapWriter, PullsSpritesUpNoHigherThanTwoRowsBelowThePreviousLine) {
-    scoped_temp_dir dir;
     sprite top_row_only(16, 120, 3);
     top_row_only.pixels[5] = 1;
     sprite other = full_height(40, 60, 4);
-    output_file out(dir.file("swap.a"));
+    std::string out;
     swap_writer writer(out);
     sprite_slots slots{0, no_color, no_color, no_color, no_color, no_color, no_color, no_color};
     sprite_state state{&other, &other, &other, &other, &other, &other, &other, &other};
