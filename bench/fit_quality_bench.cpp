@@ -1,12 +1,14 @@
-// Quality and speed of zarnit-fit. For every mode and dither setting it fits a set of
-// generated photo-like pictures, converts them with the real zarnit, renders zarnit's files
-// with zarnit-view, and prints the mean CIEDE2000 difference between the scaled source and
-// the render, after a Gaussian blur of sigma 1 pixel (what the eye averages at a distance)
-// and without it. "plain" is the reference without the fit's choices: per cell the colours
-// that minimise the error, each pixel its nearest of them, no dithering. Then it times
-// whole zarnit-fit runs.
+// Quality and speed of zarnit-fit. Every picture is first cropped and scaled to 320 x 200;
+// for every mode and dither setting zarnit-fit prepares it, the real zarnit converts the
+// result, zarnit-view renders zarnit's files, and the bench prints the mean CIEDE2000
+// difference between the picture and the render, both blurred by a Gaussian of sigma 1 in
+// linear light (what the eye averages at a distance), as a ratio to a naive per-cell render
+// of the mode family: per cell the colours that minimise the error, each pixel its nearest
+// of them, no dithering. Then it times whole zarnit-fit runs.
 //
-// usage: fit_quality_bench [photo.png ...]   (generated scenes are always included)
+// usage: [ZARNIT_FIT=other/zarnit-fit] fit_quality_bench [photo ...]
+//        (generated scenes when no photo is given)
+// bench/fit_photos.sh runs it on photos that a Debian package ships.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +30,9 @@
 #include <string>
 #include <vector>
 
+#include "color/light_mix.h"
 #include "color/palette.h"
+#include "common/c64.h"
 #include "fit/fit_geometry.h"
 #include "fit/fit_pipeline.h"
 #include "fit/fit_target.h"
@@ -108,6 +113,13 @@ const mode_entry modes[] = {
     {"-e2 -mc", fit_mode::escos_multicolor, false},
 };
 
+// The zarnit-fit to measure: the one built beside the bench, or another one named by the
+// environment variable ZARNIT_FIT (to measure a build before a change).
+std::string fit_binary() {
+    const char* other = std::getenv("ZARNIT_FIT");
+    return other != nullptr && *other != '\0' ? other : ZARNIT_FIT_BINARY;
+}
+
 // ---- the plain per-cell reference ------------------------------------------------------
 
 std::vector<std::uint8_t> plain_cells(const fit_target& t, const fit_geometry& g, int extra,
@@ -185,13 +197,11 @@ double total_error(const fit_target& t, const std::vector<std::uint8_t>& out) {
 rgb_image plain_fit(const rgb_image& source, fit_mode mode) {
     fit_options options;
     options.mode = mode;
-    options.scale = scale_kind::fill;
     fit_geometry g = geometry_for(options);
     scale_request r;
     r.width = g.logical_width;
     r.height = g.logical_height;
-    r.pixel_aspect = g.pixel_aspect;
-    r.kind = scale_kind::fill;
+    r.kind = scale_kind::stretch;
     fit_target t = make_target(scale_picture(source, r));
     std::vector<std::uint8_t> best;
     if (mode == fit_mode::hires) {
@@ -275,21 +285,7 @@ rgb_image blurred(const rgb_image& picture) {
     return result;
 }
 
-double mean_ciede2000(const rgb_image& a, const rgb_image& b) {
-    double sum = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        sum += ciede2000(rgb_to_lab(a.pixels[i]), rgb_to_lab(b.pixels[i]));
-    }
-    return sum / static_cast<double>(a.pixels.size());
-}
-
 // ---- one measured conversion -----------------------------------------------------------
-
-struct measure {
-    double blurred = 0;
-    double sharp = 0;
-    bool ok = false;
-};
 
 int printed_value(const std::string& out, const std::string& key, int which) {
     std::size_t at = 0;
@@ -302,14 +298,18 @@ int printed_value(const std::string& out, const std::string& key, int which) {
     return std::atoi(out.c_str() + at + key.size());
 }
 
-measure judge(const fs::path& dir, const rgb_image& source, const mode_entry& mode,
-              const fit_geometry& g) {
-    measure m;
+bool interlaced(const mode_entry& mode) {
+    return mode.mode == fit_mode::mci || mode.mode == fit_mode::asslace;
+}
+
+// What the screen shows of zarnit's files: zarnit-view's render, and for MCI and Asslace
+// both frames rendered apart and mixed in linear light, as the eye mixes them.
+bool render(const fs::path& dir, const mode_entry& mode, rgb_image& shown) {
     std::vector<std::string> args = words(mode.name);
     args.push_back("fitted.png");
     run_output zarnit = run(ZARNIT_BINARY, args, dir);
     if (zarnit.status != 0) {
-        return m;
+        return false;
     }
     std::vector<std::string> view = words(mode.name);
     int bg = printed_value(zarnit.out, "bgcolor: ", 0);
@@ -320,27 +320,62 @@ measure judge(const fs::path& dir, const rgb_image& source, const mode_entry& mo
     if (bg2 >= 0) {
         view.insert(view.end(), {"-bg2", std::to_string(bg2)});
     }
-    int d025 = printed_value(zarnit.out, "$d025: ", 0);
-    int d026 = printed_value(zarnit.out, "$d026: ", 0);
-    if (d025 >= 0) {
-        view.insert(view.end(), {"-d025", std::to_string(d025), "-d026", std::to_string(d026)});
+    auto view_to = [&](std::vector<std::string> extra, rgb_image& out) {
+        std::vector<std::string> all = view;
+        all.insert(all.end(), extra.begin(), extra.end());
+        all.insert(all.end(), {"fitted.png", "view.png"});
+        if (run(ZARNIT_VIEW_BINARY, all, dir).status != 0) {
+            return false;
+        }
+        out = read_picture((dir / "view.png").string());
+        return true;
+    };
+    if (!interlaced(mode)) {
+        return view_to({}, shown);
     }
-    view.insert(view.end(), {"-width", std::to_string(g.picture_width() * g.file_width_factor),
-                             "fitted.png", "view.png"});
-    if (run(ZARNIT_VIEW_BINARY, view, dir).status != 0) {
+    rgb_image second;
+    if (!view_to({"-frame", "1"}, shown) || !view_to({"-frame", "2"}, second)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < shown.pixels.size(); ++i) {
+        shown.pixels[i] = mix_in_linear_light(shown.pixels[i], second.pixels[i]);
+    }
+    return true;
+}
+
+// FLI: the machine shows its own colours in the 24 leftmost pixels, so they are left out.
+int first_measured_column(const mode_entry& mode) {
+    return mode.mode == fit_mode::fli ? fli_bug_columns * char_width : 0;
+}
+
+struct measure {
+    double blurred = 0;
+    double sharp = 0;
+    bool ok = false;
+};
+
+double mean_ciede2000(const rgb_image& a, const rgb_image& b, int first_column) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = first_column; x < a.width; ++x) {
+            sum += ciede2000(rgb_to_lab(a.at(x, y)), rgb_to_lab(b.at(x, y)));
+            ++n;
+        }
+    }
+    return sum / n;
+}
+
+measure judge(const fs::path& dir, const rgb_image& reference, const mode_entry& mode,
+              int first_column) {
+    measure m;
+    rgb_image shown;
+    if (!render(dir, mode, shown) || shown.width != reference.width ||
+        shown.height != reference.height) {
         return m;
     }
-    rgb_image shown = read_picture((dir / "view.png").string());
-    // The source as the screen would show it at the render's size, cropped like the fit.
-    double display_aspect = g.logical_width * g.pixel_aspect / g.logical_height;
-    scale_request r;
-    r.width = shown.width;
-    r.height = shown.height;
-    r.pixel_aspect = display_aspect * shown.height / shown.width;
-    r.kind = scale_kind::fill;
-    rgb_image reference = scale_picture(source, r);
-    m.sharp = mean_ciede2000(reference, shown);
-    m.blurred = mean_ciede2000(blurred(reference), blurred(shown));
+    m.sharp = mean_ciede2000(reference, shown, first_column);
+    m.blurred = mean_ciede2000(blurred(reference), blurred(shown), first_column);
     m.ok = true;
     return m;
 }
@@ -350,6 +385,47 @@ double milliseconds_since(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
+
+// The photo cropped to the screen's proportions and scaled to 320 x 200: what the fit gets
+// and what its result is measured against.
+rgb_image screen_sized(const rgb_image& photo) {
+    scale_request r;
+    r.width = screen_width;
+    r.height = screen_height;
+    r.kind = scale_kind::fill;
+    return scale_picture(photo, r);
+}
+
+// The naive render of a mode family for one photo: hires for -h, multicolor for the rest.
+struct naive_errors {
+    measure hires;
+    measure multicolor;
+    measure multicolor_without_fli_bug;
+};
+
+const mode_entry hires_entry{"-h", fit_mode::hires, false};
+const mode_entry multicolor_entry{"-mc", fit_mode::multicolor, false};
+const mode_entry fli_entry{"-fli", fit_mode::fli, false};
+
+naive_errors naive_of(const fs::path& dir, const rgb_image& picture) {
+    naive_errors n;
+    write_png((dir / "fitted.png").string(), plain_fit(picture, fit_mode::hires));
+    n.hires = judge(dir, picture, hires_entry, 0);
+    write_png((dir / "fitted.png").string(), plain_fit(picture, fit_mode::multicolor));
+    n.multicolor = judge(dir, picture, multicolor_entry, 0);
+    n.multicolor_without_fli_bug =
+        judge(dir, picture, multicolor_entry, first_measured_column(fli_entry));
+    return n;
+}
+
+double naive_blurred(const naive_errors& n, const mode_entry& mode) {
+    if (mode.mode == fit_mode::hires) {
+        return n.hires.blurred;
+    }
+    return mode.mode == fit_mode::fli ? n.multicolor_without_fli_bug.blurred
+                                      : n.multicolor.blurred;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -357,64 +433,100 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     std::vector<std::pair<std::string, rgb_image>> photos;
     for (int i = 1; i < argc; ++i) {
-        photos.emplace_back(argv[i], read_picture(argv[i]));
+        photos.emplace_back(fs::path(argv[i]).filename().string(),
+                            screen_sized(read_picture(argv[i])));
     }
-    for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
-        photos.emplace_back("scene" + std::to_string(seed),
-                            testing_support::photo_like_picture(640, 480, seed));
+    if (photos.empty()) {
+        for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+            photos.emplace_back("scene" + std::to_string(seed),
+                                testing_support::photo_like_picture(320, 200, seed));
+        }
+        photos.emplace_back("gradient", testing_support::gradient_picture(320, 200));
     }
-    photos.emplace_back("gradient", testing_support::gradient_picture(640, 400));
 
-    std::printf("Mean CIEDE2000 between the scaled source and zarnit-view's render of zarnit's\n"
-                "files, over %zu pictures (lower is better). blurred: both blurred by a\n"
-                "Gaussian of sigma 1 pixel first.\n\n",
-                photos.size());
-    std::printf("%-9s %-16s %8s %8s %8s\n", "mode", "setting", "blurred", "sharp", "fit ms");
-    const char* settings[] = {"plain", "none", "bayer4", "bayer8", "floyd-steinberg", "atkinson"};
-    for (const mode_entry& mode : modes) {
-        fit_options options;
-        options.mode = mode.mode;
-        options.halve_width = mode.halve_width;
-        fit_geometry g = geometry_for(options);
+    std::printf("%zu pictures, each 320 x 200, taken 1:1.\n", photos.size());
+    std::printf("ratio: mean CIEDE2000 between the picture and what the screen shows, both\n"
+                "blurred by a Gaussian of sigma 1 in linear light, divided by the same for a\n"
+                "naive per-cell render (hires for -h, multicolor for the rest), mean over the\n"
+                "pictures; lower is better. FLI leaves out the 24 leftmost pixels; MCI and\n"
+                "Asslace mix both frames in linear light. blurred, sharp: the mean CIEDE2000.\n\n");
+    std::vector<naive_errors> naive;
+    for (const auto& [name, picture] : photos) {
+        naive.push_back(naive_of(dir, picture));
+        std::printf("naive %-24s -h %6.3f  -mc %6.3f\n", name.c_str(), naive.back().hires.blurred,
+                    naive.back().multicolor.blurred);
+    }
+    std::printf("\n%-6s %-16s %7s %8s %8s %8s\n", "mode", "dither", "ratio", "blurred", "sharp",
+                "fit ms");
+    // ZARNIT_BENCH_QUICK=1: the default dither only and no timing, for trying out a change.
+    bool quick = std::getenv("ZARNIT_BENCH_QUICK") != nullptr;
+    std::vector<const char*> settings = {"none", "bayer4", "bayer8", "floyd-steinberg", "atkinson"};
+    if (quick) {
+        settings = {"floyd-steinberg"};
+    }
+    const mode_entry measured_modes[] = {hires_entry, multicolor_entry, fli_entry,
+                                         {"-mci", fit_mode::mci, false},
+                                         {"-ass", fit_mode::asslace, false}};
+    std::map<std::string, std::vector<double>> default_ratios;
+    // ZARNIT_BENCH_MODE=-ass: that mode only.
+    const char* only_mode = std::getenv("ZARNIT_BENCH_MODE");
+    for (const mode_entry& mode : measured_modes) {
+        if (only_mode != nullptr && std::string(only_mode) != mode.name) {
+            continue;
+        }
         for (const char* setting : settings) {
-            bool plain = std::string(setting) == "plain";
-            if (plain && mode.mode != fit_mode::hires && mode.mode != fit_mode::multicolor) {
-                continue;
-            }
+            double ratio_sum = 0;
             double blurred_sum = 0;
             double sharp_sum = 0;
             double fit_ms = 0;
             int failures = 0;
-            for (const auto& [name, source] : photos) {
-                write_png((dir / "in.png").string(), source);
-                if (plain) {
-                    write_png((dir / "fitted.png").string(), plain_fit(source, mode.mode));
-                } else {
-                    std::vector<std::string> args = words(mode.name);
-                    args.insert(args.end(), {"--fill", "--dither", setting, "in.png", "fitted.png"});
-                    auto start = std::chrono::steady_clock::now();
-                    if (run(ZARNIT_FIT_BINARY, args, dir).status != 0) {
-                        ++failures;
-                        continue;
-                    }
-                    fit_ms += milliseconds_since(start);
-                }
-                measure m = judge(dir, source, mode, g);
-                if (!m.ok) {
+            for (std::size_t p = 0; p < photos.size(); ++p) {
+                write_png((dir / "in.png").string(), photos[p].second);
+                std::vector<std::string> args = words(mode.name);
+                args.insert(args.end(), {"--dither", setting, "in.png", "fitted.png"});
+                auto start = std::chrono::steady_clock::now();
+                if (run(fit_binary(), args, dir).status != 0) {
+                    std::printf("  zarnit-fit failed on %s\n", photos[p].first.c_str());
                     ++failures;
                     continue;
                 }
+                fit_ms += milliseconds_since(start);
+                measure m = judge(dir, photos[p].second, mode, first_measured_column(mode));
+                if (!m.ok) {
+                    std::printf("  zarnit or zarnit-view failed on %s; kept in %s\n",
+                                photos[p].first.c_str(), (dir / "failed.png").c_str());
+                    fs::copy_file(dir / "fitted.png", dir / "failed.png",
+                                  fs::copy_options::overwrite_existing);
+                    ++failures;
+                    continue;
+                }
+                double ratio = m.blurred / naive_blurred(naive[p], mode);
+                if (std::string(setting) == "floyd-steinberg") {
+                    default_ratios[mode.name].push_back(ratio);
+                }
+                ratio_sum += ratio;
                 blurred_sum += m.blurred;
                 sharp_sum += m.sharp;
             }
             int n = static_cast<int>(photos.size()) - failures;
-            std::printf("%-9s %-16s %8.3f %8.3f %8s%s\n", mode.name, setting,
-                        n ? blurred_sum / n : 0.0, n ? sharp_sum / n : 0.0,
-                        plain ? "-" : std::to_string(static_cast<int>(fit_ms / photos.size())).c_str(),
+            std::printf("%-6s %-16s %7.3f %8.3f %8.3f %8.0f%s\n", mode.name, setting,
+                        n ? ratio_sum / n : 0.0, n ? blurred_sum / n : 0.0,
+                        n ? sharp_sum / n : 0.0, n ? fit_ms / n : 0.0,
                         failures ? (" FAILED " + std::to_string(failures)).c_str() : "");
+            std::fflush(stdout);
         }
     }
-
+    const auto& fli = default_ratios["-fli"];
+    const auto& mc = default_ratios["-mc"];
+    int fli_better = 0;
+    for (std::size_t i = 0; i < std::min(fli.size(), mc.size()); ++i) {
+        fli_better += fli[i] < mc[i];
+    }
+    std::printf("\ndefault dither: -fli below -mc on %d of %zu pictures\n", fli_better,
+                std::min(fli.size(), mc.size()));
+    if (quick) {
+        return 0;
+    }
     std::printf("\nWhole zarnit-fit runs, median of 7, in ms: wall time / CPU time of the\n"
                 "process (the CPU time is what the machine's load does not inflate):\n");
     write_png((dir / "small.png").string(), testing_support::photo_like_picture(320, 200, 7));
@@ -429,7 +541,7 @@ int main(int argc, char** argv) {
                 std::vector<std::string> args = words(mode.name);
                 args.insert(args.end(), {"--dither", dither, input, "timed.png"});
                 auto start = std::chrono::steady_clock::now();
-                cpu.push_back(run(ZARNIT_FIT_BINARY, args, dir).cpu_ms);
+                cpu.push_back(run(fit_binary(), args, dir).cpu_ms);
                 wall.push_back(milliseconds_since(start));
             }
             std::sort(wall.begin(), wall.end());
@@ -443,6 +555,8 @@ int main(int argc, char** argv) {
                     median("small.png", "none").c_str(),
                     median("large.png", "floyd-steinberg").c_str());
     }
-    fs::remove_all(dir);
+    if (!fs::exists(dir / "failed.png")) {
+        fs::remove_all(dir);
+    }
     return 0;
 }

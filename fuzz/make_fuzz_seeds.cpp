@@ -159,6 +159,30 @@ void write_command_line_seeds(const std::string& folder) {
 
 }  // namespace
 
+// Requests for the studio's service: a method byte, a path byte, the query, '\n', the body.
+void write_studio_request_seeds(const std::string& folder) {
+    const std::vector<std::string> requests = {
+        std::string("\0\0", 2),
+        std::string("\0\x03", 2) + "picture=@&mode=multicolor&dither=bayer4",
+        std::string("\0\x03", 2) + "picture=@&mode=escos-multicolor&scale=fill&gamma=0.5",
+        std::string("\0\x03", 2) + "picture=@&mode=mci&brightness=-0.2&contrast=2&client=a",
+        std::string("\0\x04", 2) + "picture=@&mode=fli&border=0x0f",
+        std::string("\0\x05", 2) + "picture=@&kind=preview&mode=asslace",
+        std::string("\0\x05", 2) + "picture=@&kind=editor&mode=hires",
+        std::string("\x01\x02", 2) + "name=x.gif\nGIF89a",
+        std::string("\0\x09", 2) + "/api/preview",
+    };
+    int number = 0;
+    for (const std::string& request : requests) {
+        std::FILE* file =
+            std::fopen((folder + "/request" + std::to_string(number++)).c_str(), "wb");
+        if (file) {
+            std::fwrite(request.data(), 1, request.size(), file);
+            std::fclose(file);
+        }
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
@@ -167,16 +191,19 @@ int main(int argc, char** argv) {
     try {
         std::string pictures = std::string(argv[1]) + "/picture_intake";
         std::string command_lines = std::string(argv[1]) + "/command_line";
+        std::string studio_requests = std::string(argv[1]) + "/studio_request";
         std::filesystem::create_directories(pictures);
         std::filesystem::create_directories(command_lines);
         std::string editor_files = std::string(argv[1]) + "/editor_file";
         std::filesystem::create_directories(editor_files);
         write_editor_file_seeds(editor_files);
+        std::filesystem::create_directories(studio_requests);
         write_png_seeds(pictures);
         write_jpeg_seeds(pictures);
         write_gif_seeds(pictures);
         write_bmp_seeds(pictures);
         write_command_line_seeds(command_lines);
+        write_studio_request_seeds(studio_requests);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 2;

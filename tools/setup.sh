@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what the build, the tests and -p need; with --fuzz also
-# clang and its libFuzzer and sanitizer runtimes, for tools/fuzz.sh.
+# clang and its libFuzzer and sanitizer runtimes, for tools/fuzz.sh. The studio's browser test
+# needs Chromium and, from npm, the packages locked in tests/browser/package-lock.json.
 # Idempotent: when everything is there it only checks and returns.
 set -euo pipefail
 
@@ -10,7 +11,10 @@ packages=(
     libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libstb-dev
     acme
     cc1541 cbmconvert  # read back the disk images in the tests
+    libcpp-httplib-dev chromium
 )
+# Node.js and npm from Debian, unless the machine has them already.
+command -v npm >/dev/null || packages+=(nodejs npm)
 if [[ ${1:-} == --fuzz ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi
@@ -27,4 +31,12 @@ if ((${#missing[@]} > 0)); then
     [[ $(id -u) -eq 0 ]] || sudo="sudo"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# The browser test's driver, exactly as locked; no network when it is already there.
+browser_tests=$(dirname "$0")/../tests/browser
+stamp=$browser_tests/node_modules/.installed-from-lock
+if ! cmp -s "$browser_tests/package-lock.json" "$stamp"; then
+    (cd "$browser_tests" && npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
+    cp "$browser_tests/package-lock.json" "$stamp"
 fi

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/base_name.h"
+#include "cli/display_limits.h"
 #include "color/palette.h"
 #include "common/error.h"
 #include "common/output_file.h"
@@ -59,6 +60,7 @@ void convert_file(settings& run, const std::string& file_argument) {
     }
     indexed_image image = convert_to_64_colors(picture);
     picture = rgb_image();
+    check_output_can_be_shown(run, base_name, image.width(), image.height());
     c64_picture converted = convert_named_picture(run, base_name, image);
     // The background used is forced on the files after this one.
     run.bg_color = converted.frames[0].background;

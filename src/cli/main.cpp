@@ -2,10 +2,13 @@
 #include <exception>
 
 #include "cli/entry.h"
+#include "common/standard_output.h"
 
 int main(int argc, char** argv) {
     try {
-        return zarnit::run_entry(argc, argv);
+        int status = zarnit::run_entry(argc, argv);
+        zarnit::finish_standard_output();
+        return status;
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", e.what());

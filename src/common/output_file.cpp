@@ -19,6 +19,20 @@ output_file::output_file(std::string path) : m_path(std::move(path)) {
     }
 }
 
+output_file::output_file(std::string shown_path, std::FILE* adopted)
+    : m_path(std::move(shown_path)), m_file(adopted) {
+    check(adopted != nullptr, m_path + ": no open file");
+}
+
+void output_file::write_bytes(std::span<const std::uint8_t> bytes) {
+    if (!is_open()) {
+        throw error(m_path + ": write after close");
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file.get()) != bytes.size()) {
+        throw error(system_message(m_path));
+    }
+}
+
 void output_file::put(std::uint8_t byte) {
     if (!is_open()) {
         throw error(m_path + ": write after close");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace zarnit {
@@ -14,9 +15,13 @@ namespace zarnit {
 class output_file {
 public:
     explicit output_file(std::string path);
+    /// Takes over a file already open for writing; messages name `shown_path`.
+    output_file(std::string shown_path, std::FILE* adopted);
 
     /// Writes one byte.
     void put(std::uint8_t byte);
+    /// Writes the bytes as given.
+    void write_bytes(std::span<const std::uint8_t> bytes);
     /// Writes text exactly as given.
     void write_text(const std::string& text);
     /// printf-style text output.

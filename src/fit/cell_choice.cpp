@@ -20,8 +20,7 @@ float segment_distance(lab m, lab a, lab b) {
 }
 
 // Distance from a colour to the nearest mix of two members of the set.
-float mix_distance(lab m, const color_subset& set) {
-    const auto& colors = palette_lab();
+float mix_distance(lab m, const color_subset& set, const std::array<lab, 16>& colors) {
     float best = std::numeric_limits<float>::max();
     for (int i = 0; i < set.count; ++i) {
         best = std::min(best, delta_e76(m, colors[set.colors[i]]));
@@ -101,7 +100,8 @@ float subset_cost(const fit_target& target, const pixel_group& group, const colo
     }
     if (mix_weight > 0) {
         for (std::size_t q = 0; q < group.quarter_means.size(); ++q) {
-            cost += mix_weight * group.quarter_sizes[q] * mix_distance(group.quarter_means[q], set);
+            cost += mix_weight * group.quarter_sizes[q] *
+                    mix_distance(group.quarter_means[q], set, target.colors);
         }
     }
     return cost;
@@ -136,7 +136,7 @@ std::vector<int> candidate_colors(const fit_target& target, const pixel_group& g
         for (int c = 0; c < 16; ++c) {
             by_mean.push_back(c);
         }
-        const auto& colors = palette_lab();
+        const auto& colors = target.colors;
         std::stable_sort(by_mean.begin(), by_mean.end(), [&](int a, int b) {
             return delta_e76(mean, colors[a]) < delta_e76(mean, colors[b]);
         });

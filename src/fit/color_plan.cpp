@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+#include "common/c64.h"
+
 namespace zarnit {
 namespace {
 
@@ -145,9 +147,25 @@ color_plan plan_per_cell(const fit_target& target, const cell_layout& cells,
 color_plan plan_fli(const fit_target& target, const cell_layout& cells, int background) {
     color_plan plan;
     plan.region_of.assign(target.pixels.size(), 0);
+    // In the leftmost columns the machine shows light grey for every screen RAM colour, and
+    // zarnit gives a cell colour RAM only when a row needs it: the background and light grey
+    // are all that shows there as drawn.
+    color_subset bug_area = subset_of({background});
+    if (background != fli_bug_color) {
+        bug_area.add(fli_bug_color);
+    }
+    plan.regions.push_back(bug_area);
     for (int row = 0; row < cells.rows; ++row) {
         for (int column = 0; column < cells.columns; ++column) {
             pixel_rect rect = cell_rect(cells, column, row);
+            if (column < fli_bug_columns) {
+                for (int y = rect.y; y < rect.y + rect.height; ++y) {
+                    for (int x = rect.x; x < rect.x + rect.width; ++x) {
+                        plan.region_of[target.index(x, y)] = 0;
+                    }
+                }
+                continue;
+            }
             pixel_group cell = make_group(target, rect);
             auto candidates = candidate_colors(target, cell, cell_candidates, bit(background));
             std::vector<pixel_group> lines;

@@ -12,8 +12,7 @@ namespace {
 // off; beyond this size (in delta E) the carried error is scaled down.
 constexpr float max_carried_error = 24.0f;
 
-int nearest_allowed(lab want, const color_subset& set) {
-    const auto& colors = palette_lab();
+int nearest_allowed(lab want, const color_subset& set, const std::array<lab, 16>& colors) {
     int best = set.colors[0];
     float best_distance = std::numeric_limits<float>::max();
     for (int i = 0; i < set.count; ++i) {
@@ -41,11 +40,14 @@ std::vector<diffusion_tap> kernel_of(dither_kind kind) {
 }
 
 std::vector<std::uint8_t> diffuse(const fit_target& target, const color_plan& plan,
-                                  dither_kind kind) {
-    const auto& colors = palette_lab();
+                                  dither_kind kind, std::vector<lab>* wanted) {
+    const auto& colors = target.colors;
     auto taps = kernel_of(kind);
     std::vector<lab> carried(target.pixels.size());
     std::vector<std::uint8_t> out(target.pixels.size());
+    if (wanted != nullptr) {
+        wanted->assign(target.pixels.size(), lab{});
+    }
     for (int y = 0; y < target.height; ++y) {
         // Serpentine order keeps the error from drifting to one side.
         bool reverse = y % 2 == 1;
@@ -60,7 +62,10 @@ std::vector<std::uint8_t> diffuse(const fit_target& target, const color_plan& pl
                 e = lab{e.l * s, e.a * s, e.b * s};
             }
             want = lab{want.l + e.l, want.a + e.a, want.b + e.b};
-            int color = nearest_allowed(want, plan.regions[plan.region_of[i]]);
+            if (wanted != nullptr) {
+                (*wanted)[i] = want;
+            }
+            int color = nearest_allowed(want, plan.regions[plan.region_of[i]], colors);
             out[i] = static_cast<std::uint8_t>(color);
             lab error{want.l - colors[color].l, want.a - colors[color].a, want.b - colors[color].b};
             for (const diffusion_tap& tap : taps) {
@@ -94,14 +99,14 @@ float bayer_threshold(int size, int x, int y) {
 // Ordered dithering: the pixel shows the two allowed colours whose mix comes nearest, in the
 // proportion the mix needs, the threshold deciding which of the two this pixel takes.
 std::vector<std::uint8_t> ordered(const fit_target& target, const color_plan& plan, int size) {
-    const auto& colors = palette_lab();
+    const auto& colors = target.colors;
     std::vector<std::uint8_t> out(target.pixels.size());
     for (int y = 0; y < target.height; ++y) {
         for (int x = 0; x < target.width; ++x) {
             int i = target.index(x, y);
             lab m = target.pixels[i];
             const color_subset& set = plan.regions[plan.region_of[i]];
-            int first = nearest_allowed(m, set);
+            int first = nearest_allowed(m, set, colors);
             int second = first;
             float mix = 0;
             float best = delta_e76(m, colors[first]);
@@ -138,13 +143,13 @@ std::vector<std::uint8_t> ordered(const fit_target& target, const color_plan& pl
 }  // namespace
 
 std::vector<std::uint8_t> dither_picture(const fit_target& target, const color_plan& plan,
-                                         dither_kind kind) {
+                                         dither_kind kind, std::vector<lab>* wanted) {
     switch (kind) {
         case dither_kind::none: {
             std::vector<std::uint8_t> out(target.pixels.size());
             for (std::size_t i = 0; i < out.size(); ++i) {
-                out[i] = static_cast<std::uint8_t>(
-                    nearest_allowed(target.pixels[i], plan.regions[plan.region_of[i]]));
+                out[i] = static_cast<std::uint8_t>(nearest_allowed(
+                    target.pixels[i], plan.regions[plan.region_of[i]], target.colors));
             }
             return out;
         }
@@ -156,7 +161,7 @@ std::vector<std::uint8_t> dither_picture(const fit_target& target, const color_p
             return ordered(target, plan, 8);
         case dither_kind::floyd_steinberg:
         case dither_kind::atkinson:
-            return diffuse(target, plan, kind);
+            return diffuse(target, plan, kind, wanted);
     }
     return {};
 }

@@ -52,7 +52,8 @@ double parse_ranged(const std::string& option, const std::string& text, double l
 
 int parse_color(const std::string& option, const std::string& text) {
     double value = parse_number(option, text);
-    if (value != static_cast<int>(value) || value < 0 || value > 15) {
+    // The range first: converting a double outside int's range is undefined.
+    if (value < 0 || value > 15 || value != std::floor(value)) {
         throw error("option " + option + " expects a colour index 0-15");
     }
     return static_cast<int>(value);
@@ -65,8 +66,8 @@ void parse_size(const std::string& text, fit_options& options) {
     }
     double w = parse_number("--size", text.substr(0, x));
     double h = parse_number("--size", text.substr(x + 1));
-    if (w != static_cast<int>(w) || h != static_cast<int>(h) || w < 1 || h < 1 || w > 4096 ||
-        h > 4096) {
+    auto whole_in_range = [](double v) { return v >= 1 && v <= 4096 && v == std::floor(v); };
+    if (!whole_in_range(w) || !whole_in_range(h)) {
         throw error("option --size expects a width and height from 1 to 4096");
     }
     options.width = static_cast<int>(w);
@@ -81,6 +82,20 @@ dither_kind parse_dither(const std::string& text) {
     }
     throw error("unknown dither '" + text +
                 "'; use none, bayer2, bayer4, bayer8, floyd-steinberg or atkinson");
+}
+
+display_palette parse_palette(const std::string& text) {
+    const std::pair<const char*, display_palette> names[] = {
+        {"zarnit", display_palette::zarnit},
+        {"colodore", display_palette::colodore},
+        {"community", display_palette::community},
+    };
+    for (const auto& [name, palette] : names) {
+        if (text == name) {
+            return palette;
+        }
+    }
+    throw error("unknown palette '" + text + "'; use zarnit, colodore or community");
 }
 
 fit_mode resolve_mode(const mode_flags& flags) {
@@ -138,14 +153,19 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
             flags.escos = true;
         } else if (arg == "--fit") {
             options.scale = scale_kind::fit;
+            options.scale_chosen = true;
         } else if (arg == "--fill") {
             options.scale = scale_kind::fill;
+            options.scale_chosen = true;
         } else if (arg == "--stretch") {
             options.scale = scale_kind::stretch;
+            options.scale_chosen = true;
         } else if (arg == "--letterbox") {
             options.letterbox_color = parse_color(arg, value());
         } else if (arg == "--dither") {
             options.dither = parse_dither(value());
+        } else if (arg == "--palette") {
+            options.palette = parse_palette(value());
         } else if (arg == "--brightness") {
             options.tone.brightness = parse_ranged(arg, value(), -1.0, 1.0);
         } else if (arg == "--contrast") {
@@ -188,13 +208,18 @@ std::string fit_usage() {
            "  -e, -e2 [-mc]           ESCOS sprite blocks (312 x 210, 312 x 105 with -e2);\n"
            "                          with -e the output is twice as wide, as zarnit halves it\n"
            "Geometry:\n"
-           "  --fit | --fill | --stretch   keep all (bars), crop, or distort; default --fit\n"
+           "  --fit | --fill | --stretch   keep all (bars), crop, or distort; default --fit, but\n"
+           "                               a picture of the output's size is taken 1:1\n"
            "  --letterbox N                colour of the bars of --fit (0-15; default 0)\n"
            "  --size WxH                   picture size as zarnit sees it\n"
            "Colour:\n"
            "  --dither none|bayer2|bayer4|bayer8|floyd-steinberg|atkinson\n"
            "                               default floyd-steinberg\n"
            "  --brightness B (-1..1)  --contrast C  --saturation S  --gamma G\n"
+           "  --palette zarnit|colodore|community\n"
+           "                               how the display shows the colours when choosing\n"
+           "                               them (default zarnit); the output keeps zarnit's\n"
+           "                               palette values\n"
            "Output:\n"
            "  --report FILE.json           shared colours and the error of every cell\n";
 }

@@ -10,6 +10,10 @@ enum class fit_mode { hires, multicolor, fli, mci, asslace, escos_hires, escos_m
 /// How the source fills the picture: whole with letterbox bars, cropped, or distorted.
 enum class scale_kind { fit, fill, stretch };
 
+/// How the user's display shows the 16 colours: zarnit's own palette or a measured one.
+/// The output keeps zarnit's palette values whichever is chosen.
+enum class display_palette { zarnit, colodore, community };
+
 enum class dither_kind { none, bayer2, bayer4, bayer8, floyd_steinberg, atkinson };
 
 /// Brightness, contrast, saturation and gamma applied to the scaled source.
@@ -25,9 +29,13 @@ struct fit_options {
     fit_mode mode = fit_mode::hires;
     bool halve_width = false;  ///< -e: zarnit halves the width, so the output is twice as wide
     scale_kind scale = scale_kind::fit;
+    /// Set by --fit, --fill or --stretch; without them a picture of the output's size is
+    /// taken 1:1.
+    bool scale_chosen = false;
     int letterbox_color = 0;
     dither_kind dither = dither_kind::floyd_steinberg;
     tone_settings tone;
+    display_palette palette = display_palette::zarnit;
     int width = 0;   ///< picture width as zarnit sees it; 0 for the mode's default
     int height = 0;  ///< picture height; 0 for the mode's default
     std::string report_path;

@@ -5,7 +5,6 @@
 
 #include "cells/colorset.h"
 #include "common/error.h"
-#include "common/output_file.h"
 
 namespace zarnit {
 namespace {
@@ -41,7 +40,7 @@ std::string shared_colors_json(const fit_result& result, fit_mode mode) {
 std::string fit_report_json(const fit_result& result, const fit_options& options) {
     const fit_geometry& g = result.geometry;
     const fit_target& target = result.target;
-    const auto& palette = palette_lab();
+    const auto& palette = target.colors;
     int cell_w = g.logical_cell_width();
     int columns = g.logical_width / cell_w;
     int rows = g.logical_height / g.cell_height;
@@ -85,12 +84,9 @@ std::string fit_report_json(const fit_result& result, const fit_options& options
            ",\n  \"cells\": [\n" + cells + "\n  ]\n}\n";
 }
 
-void write_fit_report(const std::string& path, const fit_result& result,
-                      const fit_options& options) {
+void write_fit_report(staged_file& file, const fit_result& result, const fit_options& options) {
     std::string text = fit_report_json(result, options);
-    output_file out(path);
-    out.write_text(text);
-    out.close();
+    file.write(text.data(), text.size());
 }
 
 }  // namespace zarnit

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/staged_file.h"
 #include "fit/fit_options.h"
 #include "fit/fit_pipeline.h"
 
@@ -12,8 +13,7 @@ namespace zarnit {
 /// chosen colours.
 std::string fit_report_json(const fit_result& result, const fit_options& options);
 
-/// Writes the report to a file; a file that cannot be written throws naming it.
-void write_fit_report(const std::string& path, const fit_result& result,
-                      const fit_options& options);
+/// Writes the report into a staged file, which the caller then commits.
+void write_fit_report(staged_file& file, const fit_result& result, const fit_options& options);
 
 }  // namespace zarnit

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fit/lab_color.h"
+#include "fit/shown_colors.h"
 #include "picture/rgb_image.h"
 
 namespace zarnit {
@@ -17,11 +18,20 @@ struct fit_target {
     std::vector<lab> pixels;
     std::vector<std::array<float, 16>> distance;  ///< CIE76 delta E to each palette colour
     std::vector<std::uint8_t> nearest;            ///< the nearest palette colour
+    /// How each palette colour looks where it is shown (see shown_colors), in CIELAB and
+    /// in sRGB; all distances are to these.
+    std::array<lab, 16> colors{};
+    std::array<rgb, 16> colors_rgb{};
 
     int index(int x, int y) const { return y * width + x; }
 };
 
-/// The target of a scaled picture.
+/// The target of a scaled picture, against the colours as shown (by default zarnit's
+/// palette as it is).
 fit_target make_target(const rgb_image& scaled);
+fit_target make_target(const rgb_image& scaled, const std::array<rgb, 16>& shown);
+
+/// The target of wanted CIELAB values, against the same shown colours as `like`.
+fit_target make_target(const std::vector<lab>& wanted, const fit_target& like);
 
 }  // namespace zarnit

@@ -1,6 +1,12 @@
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "common/distinct_files.h"
+#include "common/staged_file.h"
+#include "common/standard_output.h"
 #include "fit/fit_options.h"
 #include "fit/fit_pipeline.h"
 #include "fit/fit_report.h"
@@ -13,7 +19,20 @@ int main(int argc, char** argv) {
         zarnit::fit_options options = zarnit::parse_fit_options(argc, argv);
         if (options.show_help) {
             std::fputs(zarnit::fit_usage().c_str(), stdout);
+            zarnit::finish_standard_output();
             return 0;
+        }
+        std::vector<std::string> outputs = {options.output_path};
+        if (!options.report_path.empty()) {
+            outputs.push_back(options.report_path);
+        }
+        zarnit::check_outputs_distinct({options.input_path}, outputs);
+        // Every output is opened before the work, so that one that cannot be written stops the
+        // run at once; each is put in place only when all of them are complete.
+        zarnit::staged_file png(options.output_path);
+        std::optional<zarnit::staged_file> report;
+        if (!options.report_path.empty()) {
+            report.emplace(options.report_path);
         }
         zarnit::progress_line progress;
         progress.stage("reading");
@@ -21,10 +40,15 @@ int main(int argc, char** argv) {
         zarnit::fit_result result = zarnit::fit_picture(
             source, options, [&](const char* stage) { progress.stage(stage); });
         progress.stage("writing");
-        zarnit::write_png(options.output_path, result.output);
-        if (!options.report_path.empty()) {
-            zarnit::write_fit_report(options.report_path, result, options);
+        zarnit::write_png(png, result.output);
+        png.finish();
+        if (report) {
+            zarnit::write_fit_report(*report, result, options);
+            report->finish();
+            report->commit();
         }
+        png.commit();
+        zarnit::finish_standard_output();
         return 0;
     } catch (const std::exception& e) {
         std::fflush(stdout);

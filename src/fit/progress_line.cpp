@@ -1,5 +1,7 @@
 #include "fit/progress_line.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace zarnit {
@@ -9,7 +11,9 @@ constexpr double quiet_seconds = 1.0;
 
 }  // namespace
 
-progress_line::progress_line() : m_start(std::clock()) {}
+// Carriage returns and partial lines have no place in a log or a pipe.
+progress_line::progress_line()
+    : m_start(std::clock()), m_on_terminal(::isatty(STDERR_FILENO) == 1) {}
 
 progress_line::~progress_line() {
     if (m_shown) {
@@ -18,7 +22,8 @@ progress_line::~progress_line() {
 }
 
 void progress_line::stage(const char* name) {
-    if (static_cast<double>(std::clock() - m_start) / CLOCKS_PER_SEC < quiet_seconds) {
+    if (!m_on_terminal ||
+        static_cast<double>(std::clock() - m_start) / CLOCKS_PER_SEC < quiet_seconds) {
         return;
     }
     std::fprintf(stderr, "\rzarnit-fit: %-20s", name);

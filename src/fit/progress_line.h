@@ -4,9 +4,9 @@
 
 namespace zarnit {
 
-/// A one-line progress display on standard error that shows itself only once the work has
-/// taken more than a second of processor time, so that quick runs stay quiet however busy
-/// the machine is.
+/// A one-line progress display on standard error that shows itself only when standard error
+/// is a terminal and once the work has taken more than a second of processor time, so that
+/// quick runs stay quiet however busy the machine is.
 class progress_line {
 public:
     progress_line();
@@ -19,6 +19,7 @@ public:
 
 private:
     std::clock_t m_start;
+    bool m_on_terminal;
     bool m_shown = false;
 };
 

@@ -3,16 +3,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace zarnit {
 
-/// A picture file open for reading; closed when the object goes, on every path.
+/// A picture file (or a picture in memory) open for reading; closed when the object goes, on
+/// every path.
 /// Only regular files are opened: a directory or a pipe is refused at once, so reading
 /// never blocks.
 class picture_file {
 public:
     explicit picture_file(const std::string& path);
+    /// Reads a picture held in memory, named `name` in messages. The bytes must outlive the
+    /// object.
+    picture_file(const std::string& name, std::span<const std::uint8_t> bytes);
 
     const std::string& path() const { return m_path; }
     std::FILE* stream() const { return m_file.get(); }

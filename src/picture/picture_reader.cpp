@@ -27,10 +27,8 @@ picture_format read_format(picture_file& file) {
     return detect_picture_format({head.data(), got});
 }
 
-}  // namespace
-
-rgb_image read_picture(const std::string& path) {
-    picture_file file(path);
+rgb_image read_open_picture(picture_file& file) {
+    const std::string& path = file.path();
     switch (read_format(file)) {
         case picture_format::png:
             return read_png(file);
@@ -44,6 +42,18 @@ rgb_image read_picture(const std::string& path) {
             break;
     }
     throw error(path + ": not a PNG, JPEG, GIF or BMP picture");
+}
+
+}  // namespace
+
+rgb_image read_picture(const std::string& path) {
+    picture_file file(path);
+    return read_open_picture(file);
+}
+
+rgb_image read_picture_bytes(const std::string& name, std::span<const std::uint8_t> bytes) {
+    picture_file file(name, bytes);
+    return read_open_picture(file);
 }
 
 }  // namespace zarnit

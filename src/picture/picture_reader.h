@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "picture/rgb_image.h"
@@ -11,5 +13,9 @@ namespace zarnit {
 /// come as 8-bit RGB. A picture with an alpha channel or CMYK pixels is refused with
 /// "not supported"; anything unreadable with an error naming the file.
 rgb_image read_picture(const std::string& path);
+
+/// The same for a picture file held in memory (an upload), named `name` in messages; the
+/// same size limits apply.
+rgb_image read_picture_bytes(const std::string& name, std::span<const std::uint8_t> bytes);
 
 }  // namespace zarnit

@@ -2,8 +2,10 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -18,8 +20,25 @@ namespace {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+/// Where libpng's output goes, and the system's reason when a write failed.
+struct png_sink {
+    std::FILE* file = nullptr;
+    int write_errno = 0;
+};
+
+void write_to_sink(png_structp png, png_bytep data, std::size_t length) {
+    auto* sink = static_cast<png_sink*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, sink->file) != length) {
+        sink->write_errno = errno;
+        png_error(png, "write failed");
+    }
+}
+
+// Flushing is left to the staged file, which reports its failure.
+void flush_nothing(png_structp) {}
+
 // Kept free of C++ objects: libpng reports errors by longjmp.
-bool write_png_rows(std::FILE* file, int width, int height, png_bytep* rows) {
+bool write_png_rows(png_sink* sink, int width, int height, png_bytep* rows) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -31,7 +50,7 @@ bool write_png_rows(std::FILE* file, int width, int height, png_bytep* rows) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, sink, write_to_sink, flush_nothing);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -41,14 +60,8 @@ bool write_png_rows(std::FILE* file, int width, int height, png_bytep* rows) {
     return true;
 }
 
-}  // namespace
-
-void write_png(const std::string& path, const rgb_image& picture) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                          &std::fclose);
-    if (!file) {
-        throw error(system_message(path));
-    }
+// Writes the picture's PNG to the sink; false when libpng or a write fails.
+bool write_png_picture(png_sink* sink, const rgb_image& picture) {
     std::vector<png_byte> rows(static_cast<std::size_t>(picture.width) * 3 * picture.height);
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
         rows[3 * i] = static_cast<png_byte>(picture.pixels[i].r);
@@ -59,16 +72,45 @@ void write_png(const std::string& path, const rgb_image& picture) {
     for (int y = 0; y < picture.height; ++y) {
         row_pointers[y] = rows.data() + static_cast<std::size_t>(y) * picture.width * 3;
     }
+    return write_png_rows(sink, picture.width, picture.height, row_pointers.data());
+}
 
-    if (!write_png_rows(file.get(), picture.width, picture.height, row_pointers.data())) {
-        throw error(path + ": cannot write PNG");
-    }
+}  // namespace
 
-    std::FILE* raw = file.release();
-    bool flushed = std::fflush(raw) == 0;
-    if (std::fclose(raw) != 0 || !flushed) {
-        throw error(system_message(path));
+void write_png(staged_file& file, const rgb_image& picture) {
+    png_sink sink{file.stream()};
+    if (!write_png_picture(&sink, picture)) {
+        if (sink.write_errno != 0) {
+            errno = sink.write_errno;
+            throw error(system_message(file.path()));
+        }
+        throw error(file.path() + ": cannot write PNG");
     }
+}
+
+void write_png(const std::string& path, const rgb_image& picture) {
+    staged_file file(path);
+    write_png(file, picture);
+    file.commit();
+}
+
+std::vector<std::uint8_t> encode_png(const rgb_image& picture) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&buffer, &size);
+    if (!stream) {
+        throw error(system_message("PNG in memory"));
+    }
+    png_sink sink{stream};
+    bool written = write_png_picture(&sink, picture);
+    // The buffer and its size are valid only after the stream is closed.
+    bool closed = std::fclose(stream) == 0;
+    std::vector<std::uint8_t> bytes(buffer, buffer + (buffer ? size : 0));
+    std::free(buffer);
+    if (!written || !closed) {
+        throw error("cannot make a PNG in memory");
+    }
+    return bytes;
 }
 
 }  // namespace zarnit

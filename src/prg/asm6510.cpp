@@ -237,13 +237,20 @@ const char* const asslace_routine = R"asm(
         !by .bits >> 16, (.bits >> 8) & 255, .bits & 255
 }
 
+; The Y positions go in on the line before the band's: the VIC-II compares them at cycle 55
+; of line .line, and on a bad line (155) with seven sprites the processor gets no cycle
+; between 12 and that compare. The X positions wait for line .line, whose row is still the
+; previous band's.
 !macro do_swap .line, .xoffset {
+        lda #.line - 1
+.waity  cmp $d012
+        bne .waity
         lda #.line
-.wait   cmp $d012
-        bne .wait
         !for .s, 0, 6 {
         sta $d001 + .s * 2
         }
+.waitx  cmp $d012
+        bne .waitx
         !for .s, 0, 6 {
         lda #<($18 + .xoffset + 48 * .s)
         sta $d000 + .s * 2

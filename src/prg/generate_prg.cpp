@@ -11,6 +11,7 @@
 
 #include "common/error.h"
 #include "common/output_file.h"
+#include "common/printable.h"
 #include "prg/run_program.h"
 
 namespace zarnit {
@@ -62,26 +63,6 @@ std::string fill_placeholders(const std::string& text, const prg_values& values)
     }
     return filled;
 }
-
-namespace {
-
-bool is_control(char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7f;
-}
-
-// The name as it can be shown on one line.
-std::string printable(const std::string& name) {
-    std::string shown = name;
-    for (char& c : shown) {
-        if (is_control(c)) {
-            c = '?';
-        }
-    }
-    return shown;
-}
-
-}  // namespace
 
 void check_base_name_for_assembler(const std::string& base_name) {
     // Inside acme's double-quoted strings a double quote ends the name and a backslash starts

@@ -1,5 +1,6 @@
 #include "view/fli_renderer.h"
 
+#include "common/c64.h"
 #include "view/multicolor_renderer.h"
 
 namespace zarnit {
@@ -9,6 +10,11 @@ namespace {
 // character row.
 constexpr std::size_t fli_screens = 8;
 constexpr std::size_t screen_ram_size = 1024;
+// In the first three columns of every line the display program forces a bad line too late for
+// the VIC-II to fetch the line's screen RAM: it reads $FF, so both screen RAM bit pairs show
+// light grey. The colour RAM nibble it reads there comes from whatever the processor has on
+// the bus, which the data files do not fix, so those pixels keep their colour RAM colour.
+constexpr int fli_bug_screen_byte = fli_bug_color * 16 + fli_bug_color;
 
 std::size_t rows_of_screen(std::size_t screen, std::size_t row_pairs) {
     return row_pairs > screen ? (row_pairs - screen + fli_screens - 1) / fli_screens : 0;
@@ -40,15 +46,18 @@ std::size_t fli_screen_offset(std::size_t row_pair, std::size_t row_pairs) {
 
 indexed_image render_fli(const cell_layout& layout, const std::vector<std::uint8_t>& bitmap,
                          const std::vector<std::uint8_t>& screens,
-                         const std::vector<std::uint8_t>& color_ram, int background) {
+                         const std::vector<std::uint8_t>& color_ram, int background,
+                         fli_bug_area bug_area) {
     indexed_image picture(layout.width(), layout.height());
     std::size_t row_pairs = color_ram.size() * static_cast<std::size_t>(layout.cell_height);
     for (int row = 0; row < layout.rows; ++row) {
         for (int column = 0; column < layout.columns; ++column) {
             std::size_t entry = static_cast<std::size_t>(layout.entry_at(column, row));
+            bool bug_column = bug_area == fli_bug_area::light_grey && column < fli_bug_columns;
             for (int y = 0; y < layout.cell_height; ++y) {
                 std::size_t row_pair = entry * layout.cell_height + y;
-                int screen_byte = screens[fli_screen_offset(row_pair, row_pairs)];
+                int screen_byte = bug_column ? fli_bug_screen_byte
+                                             : screens[fli_screen_offset(row_pair, row_pairs)];
                 int bits = bitmap[row_pair];
                 for (int x = 0; x < char_width; ++x) {
                     int pair = (bits >> (6 - (x & ~1))) & 3;

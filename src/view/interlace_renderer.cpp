@@ -27,22 +27,38 @@ sprite_block checkerboard_shape(int frame_number) {
     return block;
 }
 
-/// The routine `spriteswap`: at the top line of each band it moves sprites 0-6 down to that
-/// line, three pixels left of the window's edge in even bands and one pixel in odd bands.
+// The polling loop of the routine (compare with $D012, branch back) sees its line up to 7
+// cycles late and leaves it with a branch not taken (2); a load is 2 cycles, a store 4.
+constexpr int polling_cycles = 7 + 2;
+constexpr int load_cycles = 2;
+constexpr int store_cycles = 4;
+
+/// The routine `spriteswap`: for each band, on the line before the band's top line it moves
+/// sprites 0-6 down to that line, with the cycles its code takes, so that the VIC-II's Y
+/// compare on the band's line sees them (line 155 is a bad line); on the band's line it sets
+/// the X positions, three pixels left of the window's edge in even bands and one pixel in odd
+/// bands. Those stores run while the previous band's last row is drawn; they are taken as
+/// landing on that line, before the beam reaches the sprites.
 std::vector<raster_routine> band_routines() {
     std::vector<raster_routine> routines;
     for (int band = 0; band < bands; ++band) {
-        raster_routine routine;
-        routine.line = first_band_line + band_height * band;
+        int line = first_band_line + band_height * band;
+        raster_routine y_positions;
+        y_positions.line = line - 1;
+        y_positions.entry_cycles = polling_cycles;
+        for (int sprite = 0; sprite < layer_sprites; ++sprite) {
+            int cycles = store_cycles + (sprite == 0 ? load_cycles : 0);
+            y_positions.writes.push_back({sprite_register::y, sprite, line, cycles});
+        }
+        routines.push_back(y_positions);
+        raster_routine x_positions;
+        x_positions.line = line;
         int offset = band % 2 == 0 ? -3 : -1;
         for (int sprite = 0; sprite < layer_sprites; ++sprite) {
-            routine.writes.push_back({sprite_register::y, sprite, routine.line});
-        }
-        for (int sprite = 0; sprite < layer_sprites; ++sprite) {
             int x = 0x18 + offset + expanded_sprite_width * sprite;
-            routine.writes.push_back({sprite_register::x_low, sprite, x & 0xFF});
+            x_positions.writes.push_back({sprite_register::x_low, sprite, x & 0xFF});
         }
-        routines.push_back(routine);
+        routines.push_back(x_positions);
     }
     return routines;
 }

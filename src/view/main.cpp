@@ -1,6 +1,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "common/distinct_files.h"
+#include "common/staged_file.h"
+#include "common/standard_output.h"
 #include "picture/png_writer.h"
 #include "view/render_view.h"
 #include "view/view_options.h"
@@ -11,9 +14,14 @@ int main(int argc, char** argv) {
         zarnit::view_settings view = zarnit::parse_view_command_line(argc, argv, help_asked);
         if (help_asked) {
             std::fputs(zarnit::view_usage_text, stdout);
-            return 0;
+        } else {
+            zarnit::check_outputs_distinct(zarnit::view_input_files(view), {view.output});
+            // Opened before the work: an output that cannot be written stops the run at once.
+            zarnit::staged_file png(view.output);
+            zarnit::write_png(png, zarnit::render_view(view));
+            png.commit();
         }
-        zarnit::write_png(view.output, zarnit::render_view(view));
+        zarnit::finish_standard_output();
         return 0;
     } catch (const std::exception& e) {
         std::fflush(stdout);

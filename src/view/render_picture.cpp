@@ -79,18 +79,20 @@ indexed_image render_hires_picture(const c64_picture& picture, const cell_layout
 }
 
 /// FLI; files of paint programs may change the background from pixel row to pixel row.
-indexed_image render_fli_picture(const c64_picture& picture, const cell_layout& layout) {
+indexed_image render_fli_picture(const c64_picture& picture, const cell_layout& layout,
+                                 fli_bug_area bug_area) {
     const c64_frame& frame = picture.frames[0];
     int background = shown_color(frame.background);
     if (picture.line_backgrounds.empty()) {
-        return render_fli(layout, frame.bitmap, frame.screen, picture.color_ram, background);
+        return render_fli(layout, frame.bitmap, frame.screen, picture.color_ram, background,
+                          bug_area);
     }
     indexed_image shown(layout.width(), layout.height());
     std::set<int> backgrounds(picture.line_backgrounds.begin(), picture.line_backgrounds.end());
     backgrounds.insert(background);  // for rows beyond the listed ones
     for (int line_background : backgrounds) {
         indexed_image with_it = render_fli(layout, frame.bitmap, frame.screen, picture.color_ram,
-                                           shown_color(line_background));
+                                           shown_color(line_background), bug_area);
         for (int y = 0; y < shown.height(); ++y) {
             std::size_t line = static_cast<std::size_t>(y);
             if (line < picture.line_backgrounds.size()
@@ -150,7 +152,8 @@ cell_layout layout_of(const c64_picture& picture) {
     return layout;
 }
 
-rgb_image render_picture(const c64_picture& picture, int frame, const std::string& name) {
+rgb_image render_picture(const c64_picture& picture, int frame, const std::string& name,
+                         fli_bug_area bug_area) {
     check(frame == 0 || picture.interlace, "zarnit-view: -frame applies to -mci and -ass only");
     cell_layout layout = layout_of(picture);
     check_picture_data(picture, layout);
@@ -168,7 +171,7 @@ rgb_image render_picture(const c64_picture& picture, int frame, const std::strin
         case display_mode::hires:
             return palette_colors(render_hires_picture(picture, layout, name));
         case display_mode::fli:
-            return palette_colors(render_fli_picture(picture, layout));
+            return palette_colors(render_fli_picture(picture, layout, bug_area));
         default:
             return palette_colors(render_frame(picture, layout, 1));
     }

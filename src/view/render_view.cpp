@@ -13,7 +13,11 @@ namespace zarnit {
 rgb_image render_view(const view_settings& view) {
     c64_picture picture =
         names_editor_file(view.picture) ? load_editor_file(view) : load_zarnit_files(view);
-    rgb_image shown = render_picture(picture, view.frame, view.picture);
+    check(!view.fli_bug_data || (picture.mode == display_mode::fli && !picture.interlace),
+          "zarnit-view: -flidata applies to -fli only");
+    rgb_image shown =
+        render_picture(picture, view.frame, view.picture,
+                       view.fli_bug_data ? fli_bug_area::data : fli_bug_area::light_grey);
     if (view.with_border) {
         shown = add_border(shown, picture.border);
     }
@@ -25,6 +29,11 @@ rgb_image render_view(const view_settings& view) {
           "zarnit-view: the PNG would have " + std::to_string(output_pixels) +
               " pixels; give a smaller -scale");
     return view.scale == 1 ? shown : enlarge(shown, view.scale);
+}
+
+std::vector<std::string> view_input_files(const view_settings& view) {
+    return names_editor_file(view.picture) ? std::vector<std::string>{view.picture}
+                                           : zarnit_input_files(view);
 }
 
 }  // namespace zarnit

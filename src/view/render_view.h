@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "picture/rgb_image.h"
 #include "view/view_options.h"
 
@@ -11,5 +14,8 @@ namespace zarnit {
 /// missing, of the wrong size or that do not fit the mode, and a missing background colour,
 /// end with a one-line message.
 rgb_image render_view(const view_settings& view);
+
+/// The files that render_view reads for these settings, and the picture they were made from.
+std::vector<std::string> view_input_files(const view_settings& view);
 
 }  // namespace zarnit

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/error.h"
+#include "common/printable.h"
 
 namespace zarnit {
 namespace {
@@ -21,6 +22,8 @@ constexpr int irq_vector_high = 0x315;
 constexpr int interrupt_entry_cycles = 2 + 7 + 29;
 constexpr int load_immediate_cycles = 2;
 constexpr int store_absolute_cycles = 4;
+// The part of a line that cannot be read which its message quotes.
+constexpr std::size_t longest_quoted_code = 60;
 
 std::string trimmed(const std::string& text) {
     std::size_t first = text.find_first_not_of(" \t\r");
@@ -91,7 +94,7 @@ public:
 private:
     [[noreturn]] void fail(const std::string& code) const {
         throw error(m_path + ": line " + std::to_string(m_line_number) + ": cannot read '" +
-                    code + "'");
+                    printable_excerpt(code, longest_quoted_code) + "'");
     }
 
     void start_routine(const std::string& code) {

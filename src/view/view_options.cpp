@@ -29,10 +29,13 @@ const char* const view_usage_text =
     "-bg2 n: background colour of frame 2 with -mci, -ass (default: the -bg colour)\n"
     "-d025 n, -d026 n: shared sprite colours of ESCOS multicolor (default 0 and 1)\n"
     "-border n: border colour (default 0)\n"
-    "-frame 1|2: render one frame of -mci, -ass (default: the average of both frames)\n"
+    "-frame 1|2: render one frame of -mci, -ass (default: the average of both frames in\n"
+    "   linear light, as the eye mixes them)\n"
+    "-flidata: FLI: show the data in the three leftmost character columns instead of the\n"
+    "   light grey that the machine shows there (the FLI bug)\n"
     "-scale n: enlarge the picture n times (1-16)\n"
     "-withborder: draw the border around the picture\n"
-    "-width n: width of the picture that zarnit was given (default 320)\n"
+    "-width n: width of the picture that zarnit was given (default 320, at most 8192)\n"
     "-d, -p: accepted and ignored\n"
     "\n"
     "The files do not carry the picture's width: cells fill rows of -width pixels\n"
@@ -110,7 +113,8 @@ private:
 
 constexpr int last_color = palette_size - 1;
 constexpr int largest_scale = 16;
-constexpr int largest_width = 4096;
+// zarnit-fit makes ESCOS pictures for -e up to 8192 pixels wide, which zarnit halves.
+constexpr int largest_width = 8192;
 constexpr int largest_cell_height = 256;
 
 /// Applies one option; false when `option` is none of ours.
@@ -161,6 +165,8 @@ bool apply_option(const std::string& option, argument_reader& arguments, view_se
         view.picture_width = arguments.value_of(option, 1, largest_width);
     } else if (option == "-withborder") {
         view.with_border = true;
+    } else if (option == "-flidata") {
+        view.fli_bug_data = true;
     } else {
         return false;
     }

@@ -17,6 +17,7 @@ struct view_settings {
     int frame = 0;                ///< two-frame modes: 1 or 2 renders one frame, 0 their average
     int scale = 1;                ///< integer enlargement of the written picture
     bool with_border = false;     ///< draw the border around the picture
+    bool fli_bug_data = false;    ///< FLI: the data in the three leftmost columns, not the bug
     int picture_width = screen_width;  ///< width of the picture that zarnit was given
     std::string picture;          ///< the name that zarnit was given: prefix of its outputs
     std::string output;           ///< the PNG file to write

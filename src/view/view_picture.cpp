@@ -1,5 +1,6 @@
 #include "view/view_picture.h"
 
+#include "color/light_mix.h"
 #include "color/palette.h"
 
 namespace zarnit {
@@ -23,10 +24,7 @@ rgb_image blank_picture(int width, int height, rgb fill) {
 rgb_image average_frames(const rgb_image& frame_1, const rgb_image& frame_2) {
     rgb_image mean = frame_1;
     for (std::size_t i = 0; i < mean.pixels.size(); ++i) {
-        const rgb& other = frame_2.pixels[i];
-        rgb& pixel = mean.pixels[i];
-        pixel = {(pixel.r + other.r + 1) / 2, (pixel.g + other.g + 1) / 2,
-                 (pixel.b + other.b + 1) / 2};
+        mean.pixels[i] = mix_in_linear_light(mean.pixels[i], frame_2.pixels[i]);
     }
     return mean;
 }

@@ -4,8 +4,8 @@
 
 namespace zarnit {
 
-/// What the eye sees of two frames shown by turns: each channel the mean of both, rounded
-/// half up. Both frames have the same size.
+/// What the eye sees of two frames shown by turns: each pixel the two frames' colours mixed
+/// in linear light. Both frames have the same size.
 rgb_image average_frames(const rgb_image& frame_1, const rgb_image& frame_2);
 
 /// The picture inside a border of colour `border_color` as wide as on a PAL screen: 32

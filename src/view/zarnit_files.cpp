@@ -165,6 +165,46 @@ void load_frame_files(const view_settings& view, c64_picture& picture) {
 
 }  // namespace
 
+std::vector<std::string> zarnit_input_files(const view_settings& view) {
+    std::vector<std::string> suffixes;
+    switch (family_of(view.conversion)) {
+        case view_family::hires:
+            suffixes = {".bin", "-v.bin"};
+            break;
+        case view_family::overlays:
+            suffixes = {".bin", "-v.bin", "-sprites.bin", "-swap.a"};
+            break;
+        case view_family::multicolor:
+        case view_family::fli:
+            suffixes = {".bin", "-v.bin", "-c.bin"};
+            break;
+        case view_family::escos_hires:
+            suffixes = {".bin", "-colors.bin"};
+            break;
+        case view_family::escos_multicolor:
+            suffixes = {".bin", "-c.bin"};
+            break;
+        case view_family::frames:
+            suffixes = {"-c.bin"};
+            for (int frame = 1; frame <= 2; ++frame) {
+                if (view.frame == 0 || view.frame == frame) {
+                    suffixes.push_back(std::to_string(frame) + ".bin");
+                    suffixes.push_back(std::to_string(frame) + "-v.bin");
+                }
+            }
+            break;
+    }
+    if (view.conversion.unique_chars) {
+        suffixes.push_back("_map.bin");
+    }
+    // The picture that the files were made from is no input, but no less worth keeping.
+    std::vector<std::string> files = {view.picture};
+    for (const std::string& suffix : suffixes) {
+        files.push_back(view.picture + suffix);
+    }
+    return files;
+}
+
 c64_picture load_zarnit_files(const view_settings& view) {
     view_family family = family_of(view.conversion);
     check(view.frame == 0 || family == view_family::frames,

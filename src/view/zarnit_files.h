@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "common/c64_picture.h"
 #include "view/view_options.h"
 
@@ -10,5 +13,9 @@ namespace zarnit {
 /// that have no display, missing files, files of the wrong size and a missing background
 /// colour end with a one-line message naming the file or the option.
 c64_picture load_zarnit_files(const view_settings& view);
+
+/// The data files that load_zarnit_files reads for these settings, and the picture they were
+/// made from.
+std::vector<std::string> zarnit_input_files(const view_settings& view);
 
 }  // namespace zarnit

@@ -86,6 +86,17 @@ TEST(ParseFitOptions, RefusesBadCommandLinesWithAMessage) {
         {{"--brightness", "2", "a", "b"}, "option --brightness expects a number from -1 to 1"},
         {{"--size", "320", "a", "b"}, "option --size expects WIDTHxHEIGHT, not '320'"},
         {{"--size", "0x8", "a", "b"}, "option --size expects a width and height from 1 to 4096"},
+        // Values far outside int's range are refused before any conversion to int.
+        {{"--letterbox", "1e10", "a", "b"}, "option --letterbox expects a colour index 0-15"},
+        {{"--letterbox", "-1e300", "a", "b"}, "option --letterbox expects a colour index 0-15"},
+        {{"--letterbox", "2.5", "a", "b"}, "option --letterbox expects a colour index 0-15"},
+        {{"--letterbox", "nan", "a", "b"}, "option --letterbox expects a number, not 'nan'"},
+        {{"--letterbox", "inf", "a", "b"}, "option --letterbox expects a number, not 'inf'"},
+        {{"--size", "1e10x200", "a", "b"},
+         "option --size expects a width and height from 1 to 4096"},
+        {{"--size", "320x-1e300", "a", "b"},
+         "option --size expects a width and height from 1 to 4096"},
+        {{"--size", "nanx200", "a", "b"}, "option --size expects a number, not 'nan'"},
         {{"-mci", "-e", "a", "b"}, "-e and -e2 do not combine with -mci or -ass"},
     };
     for (const auto& c : cases) {

@@ -1,20 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
+#include "support/small_disk.h"
 #include "support/synthetic_pictures.h"
 #include "support/test_support.h"
 
 namespace zarnit {
 namespace {
 
+using testing_support::file_bytes;
 using testing_support::file_exists;
 using testing_support::run_program;
 using testing_support::scoped_temp_dir;
+using testing_support::write_bytes;
 
 testing_support::run_result run_fit(const std::vector<std::string>& args, const scoped_temp_dir& dir) {
     return run_program(ZARNIT_FIT_BINARY, args, dir.path().string());
@@ -69,6 +73,64 @@ TEST(FitProgram, WritesThePictureAndTheReportQuietly) {
     EXPECT_EQ(escos.exit_status, 0) << escos.err;
     EXPECT_EQ(read_picture(dir.file("e.png")).width, 2 * 312);
     EXPECT_NE(text_of(dir.file("e.json")).find("\"sprite_colors\": ["), std::string::npos);
+}
+
+TEST(FitProgram, RefusesOutputsThatNameTheInputOrEachOtherBeforeAnyWork) {
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), testing_support::photo_like_picture(64, 40, 5));
+    std::vector<std::uint8_t> input = file_bytes(dir.file("in.png"));
+    struct same_case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const same_case& c : {
+             same_case{{"in.png", "./in.png"},
+                       "./in.png: the output would replace the input in.png; give the output "
+                       "another name"},
+             same_case{{"--report", "out.png", "in.png", "out.png"},
+                       "out.png: the same file as the output out.png; give each output its own "
+                       "name"},
+             same_case{{"--report", "in.png", "in.png", "out.png"},
+                       "in.png: the output would replace the input in.png; give the output "
+                       "another name"},
+         }) {
+        auto run = run_fit(c.args, dir);
+        EXPECT_EQ(run.exit_status, 2);
+        EXPECT_EQ(run.err, "zarnit-fit: " + c.message + "\n");
+        EXPECT_EQ(file_bytes(dir.file("in.png")), input);
+        EXPECT_FALSE(file_exists(dir.file("out.png")));
+    }
+}
+
+TEST(FitProgram, AnOutputThatCannotBeWrittenFailsBeforeAnyWork) {
+    scoped_temp_dir dir;
+    write_bytes(dir.file("out.png"), {1, 2, 3});
+    // The input is not even read: the run stops at the report.
+    auto run = run_fit({"--report", "missing/r.json", "absent.png", "out.png"}, dir);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.err, "zarnit-fit: missing/r.json: No such file or directory\n");
+    EXPECT_EQ(file_bytes(dir.file("out.png")), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(FitProgram, AFullDiskKeepsTheEarlierOutputsAndLeavesNoPart) {
+    testing_support::full_disk disk;
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    }
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), testing_support::photo_like_picture(64, 40, 5));
+    disk.keep("out.png", {1, 2, 3});
+    disk.keep("r.json", {4});
+    disk.fill();
+    auto run = run_fit({"--report", disk.file("r.json"), "in.png", disk.file("out.png")}, dir);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.err, "zarnit-fit: " + disk.file("out.png") + ": No space left on device\n");
+    EXPECT_EQ(file_bytes(disk.file("out.png")), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(file_bytes(disk.file("r.json")), (std::vector<std::uint8_t>{4}));
+    EXPECT_EQ(disk.names(), (std::vector<std::string>{"filler", "out.png", "r.json"}));
 }
 
 }  // namespace

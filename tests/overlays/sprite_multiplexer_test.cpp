@@ -82,8 +82,9 @@ TEST(SpriteMultiplexer, SwapsOutEverySpriteThatEndsAboveTheNewLine) {
         expected_out += "swap out sprite x: " + std::to_string(30 * k) + " y: 0\n";
     }
     EXPECT_EQ(outcome.out, expected_out);
-    // The second routine runs at line 28 + 49 and points hardware sprite 0 at sprite 8.
-    std::size_t second = outcome.swap.find("swap_77:\n");
+    // The second routine runs on raster line 72, right after the last row (row 20) of the
+    // sprites it replaces, and points hardware sprite 0 at sprite 8.
+    std::size_t second = outcome.swap.find("swap_72:\n");
     ASSERT_NE(second, std::string::npos);
     EXPECT_NE(outcome.swap.find("    lda #8\n    sta sprite_ptrs + 0\n", second),
               std::string::npos);

@@ -1,8 +1,13 @@
 #include "overlays/swap_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "common/error.h"
+#include "overlays/swap_timing.h"
+#include "support/test_support.h"
 
 namespace zarnit::Spriteoverlays {
 namespace {
@@ -51,10 +56,12 @@ TEST(SwapWriter, CachesRegistersAcrossRoutinesAndCommentsRepeatedLoads) {
         "    lda #68\n    sta $d002\n    lda #60\n    sta $d003\n    lda #1\n    sta $d028\n"
         "    lda #0\n    sta sprite_ptrs + 0\n"
         "    lda #24\n    sta $d000\n    lda #60\n    sta $d001\n    lda #1\n    sta $d027\n";
-    // Second routine at 48 + 49: only what changed, sorted by row, so hardware sprite 0
-    // (row 50) comes last. Its X value 2 (234 + 24 - 256) equals the pointer just loaded.
-    expected += return_block(97) +
-                "swap_97:\n"
+    // Second routine on raster line 82, the first after the last row (row 30, line 81) of
+    // the sprite that hardware sprite 0 showed: only what changed, sorted by row, so hardware
+    // sprite 0 (row 50) comes last. Its X value 2 (234 + 24 - 256) equals the pointer just
+    // loaded.
+    expected += return_block(82) +
+                "swap_82:\n"
                 "    lda #3\n    sta $d010\n"
                 "    lda #2\n    sta sprite_ptrs + 0\n"
                 ";    lda #2\n    sta $d000\n"
@@ -80,6 +87,67 @@ TEST(SwapWriter, PullsSpritesUpNoHigherThanTwoRowsBelowThePreviousLine) {
     EXPECT_EQ(top_row_only.y(), 110);
     EXPECT_EQ(top_row_only.pixels[24 * 10 + 5], 1);
     EXPECT_EQ(other.y(), 60);
+}
+
+TEST(SwapWriter, RunsEachRoutineAfterTheRowsItReplacesAndFailsWhenTooLateForTheNewOnes) {
+    // Eight full-height sprites on rows 0-20 (last row on raster line 71), replaced by
+    // sprites starting at `new_row`: the routine starts on line 72, and the eight sets of
+    // stores must be made before the new sprites' first rows.
+    struct timing_case {
+        int new_row;
+        int replaced;
+        bool shown;
+    };
+    for (timing_case c :
+         {timing_case{40, 8, true}, timing_case{23, 1, true}, timing_case{23, 8, false}}) {
+        SCOPED_TRACE(testing::Message() << "row " << c.new_row << ", " << c.replaced << " new");
+        std::vector<sprite> old_set, new_set;
+        for (int k = 0; k < 8; ++k) {
+            old_set.push_back(full_height(30 * k, 0, 1));
+            new_set.push_back(full_height(30 * k + 5, c.new_row, 2));
+        }
+        std::string out;
+        swap_writer writer(out);
+        sprite_slots slots{0, 1, 2, 3, 4, 5, 6, 7};
+        sprite_state state;
+        for (int k = 0; k < 8; ++k) {
+            state[k] = &old_set[k];
+        }
+        writer.dump_state(c.new_row - 2, state, slots);
+        for (int k = 0; k < c.replaced; ++k) {
+            state[k] = &new_set[k];
+            slots[k] = 8 + k;
+        }
+        testing::internal::CaptureStdout();
+        if (c.shown) {
+            writer.dump_state(0, state, slots);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            EXPECT_NE(out.find(return_block(72) + "swap_72:\n"), std::string::npos);
+        } else {
+            EXPECT_THAT([&] { writer.dump_state(0, state, slots); },
+                        testing::ThrowsMessage<error>(testing::StrEq("Too many sprites")));
+            EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                      "\nFailed: Too many sprites at line 21\n");
+        }
+    }
+}
+
+TEST(SwapTiming, StoresLandNoEarlierThanWithoutTheVicAndNoLaterThanWithItsFetches) {
+    auto no_sprites = [](int) { return 0u; };
+    auto all_sprites = [](int) { return 0xffu; };
+    // Without the VIC-II: 35 cycles of entry, 63 per line.
+    EXPECT_EQ(earliest_store_line(100, 28), 100);
+    EXPECT_EQ(earliest_store_line(100, 29), 101);
+    // Counted up to cycle 54: 38 cycles of entry, then 16 cycles left on the first line.
+    EXPECT_EQ(latest_store_line(100, 16, no_sprites), 100);
+    EXPECT_EQ(latest_store_line(100, 17, no_sprites), 101);
+    // Eight sprites leave cycles 11-54; line 99 = $63 is a bad line, which leaves cycle 11
+    // alone.
+    EXPECT_EQ(latest_store_line(100, 6, all_sprites), 100);
+    EXPECT_EQ(latest_store_line(100, 7, all_sprites), 101);
+    EXPECT_EQ(latest_store_line(98, 6, all_sprites), 98);
+    EXPECT_EQ(latest_store_line(98, 7, all_sprites), 99);
+    EXPECT_EQ(latest_store_line(98, 8, all_sprites), 100);
 }
 
 }  // namespace

@@ -463,12 +463,18 @@ TEST(FrameLoop, AsslaceMovesTheSpritesDownInTenBandsEachFrame) {
     mini_6510 cpu(program.prg);
     cpu.run(0x080d, 60000);
     expect_one_frame_each(frame_switches(cpu));
-    // Band k: on line 50 + 21k the seven Y positions become that line and the X positions
-    // 21, 69 ... (even bands) or 23, 71 ... (odd bands), low bytes with $D010 = %11100000.
+    // Band k: the seven Y positions become line 50 + 21k on the line before it, in time for
+    // the VIC-II's compare on that line (155 is a bad line); on that line the X positions
+    // become 21, 69 ... (even bands) or 23, 71 ... (odd bands), low bytes with $D010 =
+    // %11100000.
     std::vector<std::pair<int, int>> y_writes, x_writes;
     for (const auto& w : cpu.writes) {
         if (w.address >= 0xd000 && w.address <= 0xd00d) {
             (w.address % 2 ? y_writes : x_writes).emplace_back(w.address, w.value);
+            int band_line = w.address % 2 ? w.value : y_writes.back().second;
+            // $D012 holds the low 8 bits: band 0's lines 49 and 50 also come as 305 and 306.
+            EXPECT_EQ(w.raster_line & 0xff, w.address % 2 ? band_line - 1 : band_line)
+                << "store to $" << std::hex << w.address;
         }
     }
     ASSERT_GE(x_writes.size(), 70u);

@@ -19,6 +19,7 @@ using zarnit::testing_support::file_bytes;
 using zarnit::testing_support::file_exists;
 using zarnit::testing_support::run_zarnit;
 using zarnit::testing_support::scoped_temp_dir;
+using zarnit::testing_support::write_bytes;
 using zarnit::testing_support::write_palette_png;
 
 // The folder of the built zarnit, which the tests start by its path: its assembler is the
@@ -29,10 +30,25 @@ std::string tool_dir() {
 
 // 16 x 8 pixels: two cells of two colours each, drawn in pixel pairs, so that every mode can
 // show them.
-const std::vector<std::string> picture_rows = {
+const std::vector<std::string> tile_rows = {
     "001100116666eeee", "001100116666eeee", "11001100eeee6666", "11001100eeee6666",
     "0000111166ee66ee", "0000111166ee66ee", "1111000066666666", "1111000066666666",
 };
+
+// The tile repeated over the 320 x 200 pixels that the display programs show.
+std::vector<std::string> screen_rows() {
+    std::vector<std::string> rows;
+    for (int y = 0; y < 200; ++y) {
+        std::string row;
+        for (int x = 0; x < 320; x += 16) {
+            row += tile_rows[static_cast<std::size_t>(y % 8)];
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+const std::vector<std::string> picture_rows = screen_rows();
 
 std::vector<int> printed_backgrounds(const std::string& out) {
     std::vector<int> backgrounds;
@@ -95,42 +111,35 @@ TEST_P(GenerateProgram, AssemblesTheRoutineWithTheDataFilesAtTheirAddresses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, GenerateProgram,
-    testing::Values(
-        mode_case{"Hires", {"-h"}, prg_kind::hires},
-        mode_case{"Multicolor", {"-mc"}, prg_kind::multicolor},
-        mode_case{"MulticolorIgnoresOverlays", {"-mc", "-s"}, prg_kind::multicolor},
-        mode_case{"MulticolorForcedBackground", {"-mc", "-bg", "3"}, prg_kind::multicolor, 3}),
+    testing::Values(mode_case{"Hires", {"-h"}, prg_kind::hires},
+                    mode_case{"Multicolor", {"-mc"}, prg_kind::multicolor},
+                    mode_case{"MulticolorIgnoresOverlays", {"-mc", "-s"}, prg_kind::multicolor},
+                    mode_case{
+                        "MulticolorForcedBackground", {"-mc", "-bg", "3"}, prg_kind::multicolor, 3},
+                    mode_case{"HiresCharHeight8", {"-h", "-y", "8"}, prg_kind::hires},
+                    mode_case{"Overlays", {"-s"}, prg_kind::sprite_overlay},
+                    mode_case{"Fli", {"-fli", "-bg", "0"}, prg_kind::fli, 0},
+                    mode_case{"Mci", {"-mci"}, prg_kind::mci},
+                    mode_case{"Asslace", {"-ass"}, prg_kind::asslace}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GenerateProgramFailure, DataLargerThanTheMemoryMapStopsTheRun) {
-    // 640 x 416 pixels: 4160 cells, more screen RAM than the 4096 bytes before $6000.
-    scoped_temp_dir dir;
-    std::vector<std::string> rows(416, std::string(640, '0'));
-    write_palette_png(dir.file("big.png"), rows);
-    write_palette_png(dir.file("next.png"), picture_rows);
-    auto run = run_zarnit({"-h", "-p", "big.png", "next.png"}, dir.path().string());
-    EXPECT_EQ(run.exit_status, 2);
-    EXPECT_EQ(run.err,
-              "big.png-v.bin: 4160 bytes do not fit in the display program, which has room for "
-              "4096 bytes from $5000 to $5FFF\n");
-    EXPECT_TRUE(file_exists(dir.file("big.png.bin")));
-    EXPECT_FALSE(file_exists(dir.file("big.png.a")));
-    EXPECT_FALSE(file_exists(dir.file("next.png.bin")));
-}
-
 TEST(GenerateProgramFailure, AFailedAssemblerRunStopsTheRunWithItsExitCode) {
-    // ESCOS hires writes sprite blocks and no screen RAM, so the hires routine's include of
-    // "-v.bin" fails in the assembler, whose own message comes first.
+    // zarnit started through a path runs the assembler beside it: here a stand-in that fails.
     scoped_temp_dir dir;
-    std::vector<std::string> rows(21, std::string(48, '1'));  // -e halves the width
-    write_palette_png(dir.file("pic.png"), rows);
-    auto run = run_zarnit({"-e", "-p", "pic.png"}, dir.path().string());
+    std::filesystem::create_directory(dir.file("tools"));
+    std::filesystem::copy_file(ZARNIT_BINARY, dir.file("tools/zarnit"));
+    const std::string failing = "#!/bin/sh\nexit 3\n";
+    write_bytes(dir.file("tools/acme"), std::vector<std::uint8_t>(failing.begin(), failing.end()));
+    std::filesystem::permissions(dir.file("tools/acme"), std::filesystem::perms::owner_all);
+    write_palette_png(dir.file("pic.png"), picture_rows);
+    write_palette_png(dir.file("next.png"), picture_rows);
+    auto run = zarnit::testing_support::run_program(
+        dir.file("tools/zarnit"), {"-p", "pic.png", "next.png"}, dir.path().string());
     EXPECT_EQ(run.exit_status, 2);
-    std::string message = "Command " + tool_dir() + "acme pic.png.a exited with code 1\n";
-    ASSERT_GT(run.err.size(), message.size());
-    EXPECT_EQ(run.err.substr(run.err.size() - message.size()), message);
+    EXPECT_EQ(run.err, "Command " + dir.file("tools/") + "acme pic.png.a exited with code 3\n");
     EXPECT_TRUE(file_exists(dir.file("pic.png.a")));
     EXPECT_FALSE(file_exists(dir.file("pic.png.prg")));
+    EXPECT_FALSE(file_exists(dir.file("next.png.bin")));
 }
 
 TEST(GenerateProgramFailure, UnsafeFileNameStopsTheRunAfterTheDataFiles) {

@@ -41,7 +41,13 @@ std::string slurp(const std::string& path) {
 run_result run_program(const std::string& program, const std::vector<std::string>& arguments,
                        const std::string& working_dir) {
     scoped_temp_dir capture;
-    std::string out_path = capture.file("stdout");
+    return run_program_with_stdout(program, arguments, working_dir, capture.file("stdout"));
+}
+
+run_result run_program_with_stdout(const std::string& program,
+                                   const std::vector<std::string>& arguments,
+                                   const std::string& working_dir, const std::string& out_path) {
+    scoped_temp_dir capture;
     std::string err_path = capture.file("stderr");
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -57,14 +63,26 @@ run_result run_program(const std::string& program, const std::vector<std::string
     }
     if (pid == 0) {
         int in = open("/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out =
+            out_path.empty() ? -1 : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || chdir(working_dir.c_str()) != 0) {
+        if (in < 0 || (out < 0 && !out_path.empty()) || err < 0 ||
+            chdir(working_dir.c_str()) != 0) {
             _exit(126);
         }
         dup2(in, 0);
-        dup2(out, 1);
         dup2(err, 2);
+        if (out < 0) {
+            close(1);
+        } else {
+            dup2(out, 1);
+        }
+        // Only the three standard streams stay open in the program.
+        for (int fd : {in, out, err}) {
+            if (fd > 2) {
+                close(fd);
+            }
+        }
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -73,7 +91,7 @@ run_result run_program(const std::string& program, const std::vector<std::string
     }
     run_result result;
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = slurp(out_path);
+    result.out = std::filesystem::is_regular_file(out_path) ? slurp(out_path) : "";
     result.err = slurp(err_path);
     return result;
 }

@@ -39,6 +39,12 @@ struct run_result {
 run_result run_program(const std::string& program, const std::vector<std::string>& arguments,
                        const std::string& working_dir);
 
+/// As run_program, with standard output going to the file `out_path` (read back into `out`
+/// when it is a regular file), or closed when `out_path` is empty.
+run_result run_program_with_stdout(const std::string& program,
+                                   const std::vector<std::string>& arguments,
+                                   const std::string& working_dir, const std::string& out_path);
+
 /// Runs the built zarnit.
 run_result run_zarnit(const std::vector<std::string>& arguments, const std::string& working_dir);
 

@@ -85,10 +85,31 @@ TEST(RenderFli, EveryPixelRowTakesItsScreenByteFromItsOwnScreen) {
     }
     std::vector<std::uint8_t> bitmap(16, 0x1b);  // pairs 00, 01, 10, 11
     indexed_image picture =
-        render_fli(simple_layout(8, 8, 2, 1), bitmap, screens, {13, 14}, 6);
+        render_fli(simple_layout(8, 8, 2, 1), bitmap, screens, {13, 14}, 6, fli_bug_area::data);
     std::vector<std::string> rows = rows_of(picture);
     EXPECT_EQ(rows[0], "661122dd661133ee");
     EXPECT_EQ(rows[7], "668822dd668833ee");
+}
+
+TEST(RenderFli, TheThreeLeftmostColumnsShowScreenRamColoursLightGrey) {
+    // Five cells in a row; the screen byte 0x12 everywhere, colour RAM 13, background 6.
+    std::vector<std::uint8_t> screens(8192, 0);
+    for (int row = 0; row < 8; ++row) {
+        for (int cell = 0; cell < 5; ++cell) {
+            screens[row * 1024 + cell] = 0x12;
+        }
+    }
+    std::vector<std::uint8_t> bitmap(40, 0x1b);  // pairs 00, 01, 10, 11
+    std::vector<std::uint8_t> color_ram(5, 13);
+    cell_layout layout = simple_layout(8, 8, 5, 1);
+    std::vector<std::string> machine =
+        rows_of(render_fli(layout, bitmap, screens, color_ram, 6, fli_bug_area::light_grey));
+    std::vector<std::string> data =
+        rows_of(render_fli(layout, bitmap, screens, color_ram, 6, fli_bug_area::data));
+    for (int row : {0, 7}) {
+        EXPECT_EQ(machine[row], "66ffffdd66ffffdd66ffffdd661122dd661122dd");
+        EXPECT_EQ(data[row], "661122dd661122dd661122dd661122dd661122dd");
+    }
 }
 
 TEST(RenderEscos, HiresBlocksShowTheirColourOverTheBackground) {

@@ -183,7 +183,7 @@ TEST_F(RoundTrip, FliRowsOfTwoColoursBesidesBackgroundAndColourRam) {
         }
     }
     convert(picture, {"-fli", "-bg", "0"});
-    EXPECT_EQ(rows_of(view({"-fli", "-bg", "0"})), rows_of(picture));
+    EXPECT_EQ(rows_of(view({"-fli", "-bg", "0", "-flidata"})), rows_of(picture));
 }
 
 TEST_F(RoundTrip, EscosHiresBlocksStretchedAndHalved) {
@@ -305,6 +305,70 @@ TEST_F(RoundTrip, HiresOverlaySpritesCoverTheThirdColours) {
     convert(picture, {"-s"});
     EXPECT_EQ(rows_of(view({"-s"})), rows_of(picture));
 }
+
+struct spot {
+    int x, y, color;
+};
+
+struct overlay_case {
+    const char* name;
+    std::vector<spot> spots;
+};
+
+void PrintTo(const overlay_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+/// Eight spots in a row across the picture, starting at column `x`, on row `y`.
+std::vector<spot> row_of_spots(int x, int y, int count = 8, int step = 40) {
+    const int colors[] = {7, 2, 5, 14, 10, 13, 3, 8};
+    std::vector<spot> spots;
+    for (int k = 0; k < count; ++k) {
+        spots.push_back({x + step * k, y, colors[k % 8]});
+    }
+    return spots;
+}
+
+std::vector<spot> joined(std::initializer_list<std::vector<spot>> parts) {
+    std::vector<spot> all;
+    for (const std::vector<spot>& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+class OverlayRoundTrip : public RoundTrip, public testing::WithParamInterface<overlay_case> {};
+
+// Pictures that need several sets of eight sprites: the routine of each set must re-program
+// the hardware sprites after the rows of the sprites they showed and before the new ones'.
+TEST_P(OverlayRoundTrip, EverySetOfSpritesShowsWhereThePictureHasIt) {
+    indexed_image picture =
+        maker.cells(320, 200, 8, 8, 1, [&] { return maker.distinct_colors(2); });
+    for (spot s : GetParam().spots) {
+        for (int dy = 0; dy < 3; ++dy) {
+            for (int dx = 0; dx < 3; ++dx) {
+                picture.set(s.x + dx, s.y + dy, s.color);
+            }
+        }
+    }
+    convert(picture, {"-s"});
+    std::vector<std::uint8_t> swap_code = testing_support::file_bytes(dir.file("pic.png-swap.a"));
+    EXPECT_GE(std::count(swap_code.begin(), swap_code.end(), ':'), 2) << "one set only";
+    EXPECT_EQ(rows_of(view({"-s"})), rows_of(picture));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, OverlayRoundTrip,
+    testing::Values(
+        overlay_case{"FarApart", joined({row_of_spots(10, 5), row_of_spots(15, 100)})},
+        overlay_case{"JustBelowTheEnd", joined({row_of_spots(10, 15), row_of_spots(25, 42)})},
+        overlay_case{"InTwoSteps", joined({row_of_spots(10, 5), row_of_spots(10, 45, 4, 80),
+                                           row_of_spots(50, 60, 4, 80), row_of_spots(5, 150)})},
+        overlay_case{"AcrossTheRightEdge",
+                     joined({row_of_spots(230, 10, 3, 30), row_of_spots(10, 10, 5, 40),
+                             row_of_spots(5, 70, 5, 40), row_of_spots(236, 70, 3, 30),
+                             row_of_spots(20, 130), row_of_spots(120, 175, 4, 50)})}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zarnit

@@ -77,7 +77,7 @@ TEST(ParseSwapCode, ReadsEachRoutinesStoresAndTheLineThatArmsIt) {
 TEST(ParseSwapCode, RefusesWhatNoGeneratedRoutineHolds) {
     struct bad_case {
         std::string text;
-        const char* message;
+        std::string message;
     };
     for (const bad_case& c : {
              bad_case{"", "p-swap.a: no raster routine"},
@@ -88,6 +88,11 @@ TEST(ParseSwapCode, RefusesWhatNoGeneratedRoutineHolds) {
              bad_case{"swap_24:\n    sta $d000\n", "p-swap.a: line 2: cannot read 'sta $d000'"},
              bad_case{"swap_24:\n    lda #1\n    sta $d000\n    jmp return\n",
                       "p-swap.a: no routine arms swap_24"},
+             // Control bytes (an escape sequence, a NUL) never reach the terminal, and a long
+             // line is cut short.
+             bad_case{std::string("\x1b[2Jrm\0x\n", 9), "p-swap.a: line 1: cannot read '?[2Jrm?x'"},
+             bad_case{std::string(100, 'x') + "\n",
+                      "p-swap.a: line 1: cannot read '" + std::string(60, 'x') + "...'"},
          }) {
         SCOPED_TRACE(c.text);
         EXPECT_THAT([&] { parse_swap_code(c.text, "p-swap.a"); },

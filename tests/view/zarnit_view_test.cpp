@@ -1,6 +1,7 @@
 // The zarnit-view program on data files written byte by byte as zarnit lays them out.
 #include <gtest/gtest.h>
 
+#include "color/light_mix.h"
 #include "color/palette.h"
 #include "picture/picture_reader.h"
 #include "support/test_support.h"
@@ -87,14 +88,48 @@ TEST_F(ZarnitView, AveragesTheTwoFramesOrShowsOneOfThem) {
     rgb_image both = rendered({"-mci", "-bg", "0", "-bg2", "6"});
     EXPECT_EQ(both.width, 320);
     EXPECT_EQ(both.height, 8);
-    EXPECT_EQ(both.at(5, 3), (rgb{128, 128, 128}));
+    // Black and white alternating look like 188 grey, their mean in linear light.
+    EXPECT_EQ(both.at(5, 3), (rgb{188, 188, 188}));
     // Frame 2 moves one pixel right: its first column shows its own background.
-    EXPECT_EQ(both.at(0, 3), (rgb{(0 + 0x35 + 1) / 2, (0 + 0x28 + 1) / 2, (0 + 0x79 + 1) / 2}));
+    EXPECT_EQ(both.at(0, 3), mix_in_linear_light({0, 0, 0}, {0x35, 0x28, 0x79}));
     rgb_image second = rendered({"-mci", "-bg", "0", "-bg2", "6", "-frame", "2"});
     EXPECT_EQ(second.at(0, 0), (rgb{0x35, 0x28, 0x79}));
     EXPECT_EQ(second.at(1, 0), (rgb{255, 255, 255}));
     rgb_image first = rendered({"-mci", "-bg", "0", "-frame", "1"});
     EXPECT_EQ(first.at(1, 0), (rgb{0, 0, 0}));
+}
+
+TEST_F(ZarnitView, ShowsTheFliBugUnlessAskedForTheData) {
+    // One row of 40 cells, every wide pixel %01: screen RAM high nibble 2 (red) in all rows.
+    write(".bin", std::vector<std::uint8_t>(320, 0x55));
+    write("-c.bin", std::vector<std::uint8_t>(40, 0));
+    std::vector<std::uint8_t> screens(8192, 0);
+    for (int row = 0; row < 8; ++row) {
+        std::fill_n(screens.begin() + row * 1024, 40, 0x20);
+    }
+    write("-v.bin", screens);
+    const rgb light_grey = get_c64_rgb(15);
+    const rgb red = get_c64_rgb(2);
+    rgb_image machine = rendered({"-fli", "-bg", "0"});
+    rgb_image data = rendered({"-fli", "-bg", "0", "-flidata"});
+    for (int y : {0, 7}) {
+        EXPECT_EQ(machine.at(0, y), light_grey);
+        EXPECT_EQ(machine.at(23, y), light_grey);
+        EXPECT_EQ(machine.at(24, y), red);
+        EXPECT_EQ(data.at(0, y), red);
+        EXPECT_EQ(data.at(23, y), red);
+    }
+}
+
+TEST_F(ZarnitView, TakesEscosPicturesUpTo8192PixelsWide) {
+    // -e halves the width: 8064 pixels become one row of 168 blocks of 24.
+    write(".bin", std::vector<std::uint8_t>(168 * 63, 0xff));
+    write("-colors.bin", std::vector<std::uint8_t>(168, 7));
+    rgb_image halved = rendered({"-e", "-bg", "0", "-width", "8064"});
+    EXPECT_EQ(halved.width, 4032);
+    EXPECT_EQ(halved.height, 21);
+    EXPECT_EQ(view({"-e", "-bg", "0", "-width", "8193", "p.png", "out.png"}).err,
+              "zarnit-view: option -width expects a number from 1 to 8192, not '8193'\n");
 }
 
 TEST_F(ZarnitView, ShowsUniqueCellsThroughTheMapAndEscosBlocksOnTheirGrid) {

@@ -1,0 +1,22 @@
+#!/bin/sh
+# Runs fit_quality_bench on eight colour photos from scikit-image's sample data, which
+# Debian ships in the package python3-skimage. The package is downloaded with apt-get and
+# unpacked into a cache folder, not installed; the photos stay out of the repository.
+#
+# usage: bench/fit_photos.sh [build folder]   (default build; configured with
+#        -DZARNIT_BUILD_BENCH=ON)
+set -eu
+build=${1:-build}
+cache=${ZARNIT_PHOTO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zarnit-photos}
+data=$cache/usr/lib/python3/dist-packages/skimage/data
+photos="astronaut.png chelsea.png coffee.png motorcycle_left.png rocket.jpg
+        hubble_deep_field.jpg retina.jpg ihc.png"
+if [ ! -f "$data/astronaut.png" ]; then
+    mkdir -p "$cache"
+    (cd "$cache" && apt-get download python3-skimage && dpkg-deb -x python3-skimage_*.deb .)
+fi
+set --
+for p in $photos; do
+    set -- "$@" "$data/$p"
+done
+exec "$build/bench/fit_quality_bench" "$@"

@@ -1,0 +1,114 @@
+// Feeds requests to zarnit-studio's request handling (the service behind the HTTP face),
+// as the server would hand them over after parsing HTTP. An input is
+//
+//   METHOD-BYTE PATH-BYTE query-string '\n' body
+//
+// where the two bytes choose a method and a path from small tables (a path byte past the
+// table takes the query string as the path), the query string is split at '&' and '=' into
+// parameters, and a parameter value "@" stands for the id of a picture uploaded at start.
+//
+// Besides crashes it checks what must hold for any request: the status is one the service
+// gives, and every refusal is one line of text.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "picture/png_writer.h"
+#include "studio/studio_service.h"
+
+namespace {
+
+using zarnit::http_answer;
+using zarnit::http_request;
+
+const std::array<const char*, 4> methods = {"GET", "POST", "PUT", "HEAD"};
+const std::array<const char*, 7> paths = {
+    "/", "/studio.js", "/api/picture", "/api/preview", "/api/files", "/api/file", "/api/palette"};
+const std::set<int> known_statuses = {200, 400, 404, 405, 409, 413, 501, 503};
+
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "studio_request_fuzzer: %s: \"%s\"\n", what, detail.c_str());
+    std::abort();
+}
+
+zarnit::studio_service& service() {
+    static zarnit::studio_service instance({}, [] {
+        zarnit::studio_limits limits;
+        limits.max_upload_bytes = 64 * 1024;
+        limits.max_pictures = 4;
+        limits.max_stored_pixels = 1 << 20;
+        return limits;
+    }());
+    return instance;
+}
+
+// A small picture kept by the service for the whole run, so that previews and downloads
+// reach the conversion.
+const std::string& stored_id() {
+    static const std::string id = [] {
+        zarnit::rgb_image picture{48, 40, {}};
+        for (int i = 0; i < 48 * 40; ++i) {
+            picture.pixels.push_back({(i * 7) & 255, (i * 13) & 255, (i / 48 * 6) & 255});
+        }
+        std::vector<std::uint8_t> png = zarnit::encode_png(picture);
+        http_request upload{
+            "POST", "/api/picture", {{"name", "seed.png"}}, std::string(png.begin(), png.end())};
+        http_answer answer = service().handle(upload);
+        if (answer.status != 200) {
+            fail("the start picture was refused", answer.body);
+        }
+        return answer.body.substr(answer.body.find("\"picture\": \"") + 12, 32);
+    }();
+    return id;
+}
+
+zarnit::request_parameters parse_query(const std::string& query) {
+    zarnit::request_parameters parameters;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos) {
+            end = query.size();
+        }
+        std::string pair = query.substr(start, end - start);
+        std::size_t equals = pair.find('=');
+        std::string name = pair.substr(0, equals);
+        std::string value = equals == std::string::npos ? "" : pair.substr(equals + 1);
+        parameters[name] = value == "@" ? stored_id() : value;
+        start = end + 1;
+    }
+    return parameters;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    std::string rest(reinterpret_cast<const char*>(data) + 2, size - 2);
+    std::size_t newline = rest.find('\n');
+    std::string query = rest.substr(0, newline);
+    http_request request;
+    request.method = methods[data[0] % methods.size()];
+    request.path = data[1] < paths.size() ? paths[data[1]] : query;
+    request.parameters = parse_query(query);
+    request.body = newline == std::string::npos ? "" : rest.substr(newline + 1);
+
+    http_answer answer = service().handle(request);
+    if (!known_statuses.contains(answer.status)) {
+        fail("unexpected status", std::to_string(answer.status));
+    }
+    if (answer.status != 200) {
+        std::size_t line_end = answer.body.find('\n');
+        if (answer.body.empty() || line_end != answer.body.size() - 1) {
+            fail("a refusal that is not one line", answer.body);
+        }
+    }
+    return 0;
+}

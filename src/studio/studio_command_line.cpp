@@ -1,0 +1,54 @@
+#include "studio/studio_command_line.h"
+
+#include "cli/command_line.h"
+#include "common/error.h"
+
+namespace zarnit {
+
+const char* const studio_usage_text =
+    "usage: zarnit-studio [--port N] [--host ADDR]\n"
+    "\n"
+    "Serves a page that fits, converts and previews a picture for the C64 as its options\n"
+    "change, and offers the files for download. Open the address it prints in a browser.\n"
+    "\n"
+    "  --port N     port to listen on (default 8064; 0 picks a free one)\n"
+    "  --host ADDR  address to listen on (default 127.0.0.1, this machine only)\n";
+
+studio_command_line parse_studio_command_line(int argc, const char* const* argv) {
+    studio_command_line line;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                throw error("option " + arg + " needs an argument");
+            }
+            return argv[++i];
+        };
+        if (arg == "--port") {
+            std::string text = value();
+            std::optional<int> port = parse_integer(text);
+            if (!port || *port < 0 || *port > 65535) {
+                throw error("option --port expects a port number 0-65535, not '" + text + "'");
+            }
+            line.port = *port;
+        } else if (arg == "--host") {
+            line.host = value();
+            if (line.host.empty()) {
+                throw error("option --host expects an address");
+            }
+        } else if (arg == "--help" || arg == "-help") {
+            line.show_help = true;
+            return line;
+        } else {
+            throw error("unknown argument '" + arg + "'; see --help");
+        }
+    }
+    return line;
+}
+
+std::string studio_address(const std::string& host, int port) {
+    bool ipv6 = host.find(':') != std::string::npos;
+    return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
+}
+
+}  // namespace zarnit

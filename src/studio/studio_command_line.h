@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace zarnit {
+
+/// The command line of zarnit-studio.
+struct studio_command_line {
+    std::string host = "127.0.0.1";
+    int port = 8064;  ///< 0: any free port
+    bool show_help = false;
+};
+
+/// Reads the arguments after the program name; a bad command line throws its message.
+studio_command_line parse_studio_command_line(int argc, const char* const* argv);
+
+/// The usage text printed by --help.
+extern const char* const studio_usage_text;
+
+/// The address to open in a browser: "http://HOST:PORT/", with an IPv6 host in brackets.
+std::string studio_address(const std::string& host, int port);
+
+}  // namespace zarnit

@@ -1,0 +1,244 @@
+#include "studio/studio_pipeline.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "cli/command_line.h"
+#include "cli/conversion_dispatch.h"
+#include "common/error.h"
+#include "common/read_file.h"
+#include "fit/lab_color.h"
+#include "picture/png_writer.h"
+#include "studio/scratch_folder.h"
+#include "view/render_view.h"
+
+namespace zarnit {
+namespace {
+
+const std::array<std::pair<const char*, studio_file_kind>, 5> file_kind_names = {{
+    {"fitted", studio_file_kind::fitted},
+    {"preview", studio_file_kind::preview},
+    {"editor", studio_file_kind::editor},
+    {"prg", studio_file_kind::prg},
+    {"d64", studio_file_kind::d64},
+}};
+
+// The editor file that holds each mode; empty where no editor format does.
+std::string editor_extension(fit_mode mode) {
+    switch (mode) {
+        case fit_mode::hires:
+            return ".art";
+        case fit_mode::multicolor:
+            return ".kla";
+        case fit_mode::fli:
+            return ".bml";
+        case fit_mode::mci:
+            return ".mci";
+        default:
+            return "";
+    }
+}
+
+bool is_escos(fit_mode mode) {
+    return mode == fit_mode::escos_hires || mode == fit_mode::escos_multicolor;
+}
+
+void measure_error(const fit_result& fit, studio_preview& preview) {
+    const auto& palette = palette_lab();
+    double total = 0;
+    double worst = 0;
+    for (std::size_t i = 0; i < fit.target.pixels.size(); ++i) {
+        double e = ciede2000(fit.target.pixels[i], palette[fit.logical[i] & 15]);
+        total += e;
+        worst = std::max(worst, e);
+    }
+    if (!fit.target.pixels.empty()) {
+        preview.mean_error = total / static_cast<double>(fit.target.pixels.size());
+    }
+    preview.max_error = worst;
+}
+
+// FIXME: the conversion goes through zarnit's data files in a private folder until it
+// exists in memory; then this becomes one call.
+struct converted_files {
+    scratch_folder folder;
+    std::string base_name = folder.file("picture");
+    settings run;
+};
+
+void convert_fitted(const fit_result& fit, const studio_options& options, const studio_tools& tools,
+                    bool with_prg, converted_files& files) {
+    std::vector<std::string> arguments = {tools.tool_dir + "zarnit"};
+    for (const std::string& argument : zarnit_arguments_for(options)) {
+        arguments.push_back(argument);
+    }
+    if (with_prg) {
+        arguments.push_back("-p");
+    }
+    parse_result parsed = parse_command_line(arguments);
+    check(parsed.outcome == parse_outcome::convert, "internal error: " + parsed.message);
+    files.run = parsed.run;
+    indexed_image image = fit.zarnit_picture;
+    convert_indexed_picture(files.run, files.base_name, image);
+}
+
+rgb_image render_converted(const fit_result& fit, const converted_files& files) {
+    view_settings view;
+    view.conversion = files.run;
+    view.picture = files.base_name;
+    // The width of the picture zarnit was given, before -e halves it.
+    view.picture_width = fit.output.width;
+    const std::vector<int>& found = fit.zarnit_colors;
+    if (files.run.interlace && found.size() == 2) {
+        view.bg2_color = found[1];
+    }
+    if (files.run.escos && files.run.mode == display_mode::multicolor && found.size() == 3) {
+        view.sprite_color_1 = found[1];
+        view.sprite_color_2 = found[2];
+    }
+    return render_view(view);
+}
+
+}  // namespace
+
+studio_preview make_preview(const rgb_image& source, const studio_options& options,
+                            const stage_callback& on_stage) {
+    fit_result fit = fit_picture(source, options.fit, on_stage);
+    if (on_stage) {
+        on_stage("converting");
+    }
+    converted_files files;
+    convert_fitted(fit, options, {}, false, files);
+    rgb_image shown = render_converted(fit, files);
+    studio_preview preview;
+    preview.png = encode_png(shown);
+    preview.width = shown.width;
+    preview.height = shown.height;
+    measure_error(fit, preview);
+    return preview;
+}
+
+studio_file_kind parse_file_kind(const std::string& name) {
+    for (const auto& [text, kind] : file_kind_names) {
+        if (name == text) {
+            return kind;
+        }
+    }
+    throw error("unknown file kind '" + name + "'; use fitted, preview, editor, prg or d64");
+}
+
+std::string studio_file_kind_name(studio_file_kind kind) {
+    for (const auto& [text, value] : file_kind_names) {
+        if (value == kind) {
+            return text;
+        }
+    }
+    return "";
+}
+
+std::string file_unavailable_reason(studio_file_kind kind, const studio_options& options) {
+    switch (kind) {
+        case studio_file_kind::fitted:
+        case studio_file_kind::preview:
+            return "";
+        case studio_file_kind::editor:
+            if (editor_extension(options.fit.mode).empty()) {
+                return "no editor file holds the " + options.mode_name + " mode";
+            }
+            return "the " + editor_extension(options.fit.mode) + " file is not available yet";
+        case studio_file_kind::prg:
+        case studio_file_kind::d64:
+            if (is_escos(options.fit.mode)) {
+                return "there is no display program for ESCOS pictures";
+            }
+            if (kind == studio_file_kind::d64) {
+                return "the .d64 disk image is not available yet";
+            }
+            return "";
+    }
+    return "unknown file kind";
+}
+
+std::string studio_file_name(const std::string& picture_name, studio_file_kind kind,
+                             const studio_options& options) {
+    std::string stem = picture_name + "-" + options.mode_name;
+    switch (kind) {
+        case studio_file_kind::fitted:
+            return stem + ".png";
+        case studio_file_kind::preview:
+            return stem + "-preview.png";
+        case studio_file_kind::editor: {
+            std::string extension = editor_extension(options.fit.mode);
+            return stem + (extension.empty() ? ".bin" : extension);
+        }
+        case studio_file_kind::prg:
+            return stem + ".prg";
+        case studio_file_kind::d64:
+            return stem + ".d64";
+    }
+    return stem;
+}
+
+studio_file make_studio_file(const rgb_image& source, const std::string& picture_name,
+                             studio_file_kind kind, const studio_options& options,
+                             const studio_tools& tools) {
+    std::string reason = file_unavailable_reason(kind, options);
+    if (!reason.empty()) {
+        throw error(reason);
+    }
+    studio_file file;
+    file.name = studio_file_name(picture_name, kind, options);
+    fit_result fit = fit_picture(source, options.fit);
+    if (kind == studio_file_kind::fitted) {
+        file.bytes = encode_png(fit.output);
+        return file;
+    }
+    converted_files files;
+    bool with_prg = kind == studio_file_kind::prg;
+    convert_fitted(fit, options, tools, with_prg, files);
+    if (with_prg) {
+        file.bytes = read_file_bytes(files.base_name + ".prg");
+    } else {
+        file.bytes = encode_png(render_converted(fit, files));
+    }
+    return file;
+}
+
+namespace {
+
+std::string safe_characters(const std::string& text, std::size_t max_length) {
+    std::string safe;
+    for (char c : text) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '_' || c == '.';
+        if (safe.empty() && c == '.') {
+            continue;  // a leading dot would hide the downloaded file
+        }
+        safe += plain ? c : '_';
+        if (safe.size() == max_length) {
+            break;
+        }
+    }
+    return safe.empty() ? "picture" : safe;
+}
+
+std::string without_folders(const std::string& file_name) {
+    return file_name.substr(file_name.find_last_of("/\\") + 1);
+}
+
+}  // namespace
+
+std::string safe_file_name(const std::string& file_name) {
+    return safe_characters(without_folders(file_name), 60);
+}
+
+std::string picture_name_from(const std::string& file_name) {
+    std::string name = without_folders(file_name);
+    if (std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return safe_characters(name, 40);
+}
+
+}  // namespace zarnit

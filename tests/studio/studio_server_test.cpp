@@ -1,0 +1,381 @@
+#include "studio/http/studio_server.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "cli/command_line.h"
+#include "picture/picture_reader.h"
+#include "picture/png_writer.h"
+#include "studio/studio_service.h"
+#include "support/synthetic_pictures.h"
+#include "support/test_support.h"
+
+namespace zarnit {
+namespace {
+
+using testing_support::file_bytes;
+using testing_support::run_program;
+using testing_support::run_result;
+using testing_support::scoped_temp_dir;
+
+constexpr std::size_t test_upload_limit = 512 * 1024;
+
+std::string as_string(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// One server for the whole suite, on a free loopback port, with a small upload limit.
+class StudioServer : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        studio_limits limits;
+        limits.max_upload_bytes = test_upload_limit;
+        service = new studio_service({tool_dir_of(ZARNIT_BINARY)}, limits);
+        server = new studio_server(*service);
+        port = server->bind("127.0.0.1", 0);
+        serving = std::thread([] { server->run(); });
+        while (!server->is_running()) {
+            std::this_thread::yield();
+        }
+        photo = encode_png(testing_support::photo_like_picture(400, 300, 7));
+    }
+    static void TearDownTestSuite() {
+        server->stop();
+        serving.join();
+        delete server;
+        delete service;
+    }
+
+    static httplib::Client client() {
+        httplib::Client c("127.0.0.1", port);
+        c.set_read_timeout(60, 0);
+        return c;
+    }
+
+    static httplib::Result upload(const std::string& name, const std::string& body) {
+        return client().Post(("/api/picture?name=" + name).c_str(), body,
+                             "application/octet-stream");
+    }
+
+    // Uploads the test photo and returns its id.
+    static std::string upload_photo() {
+        httplib::Result result = upload("photo.png", as_string(photo));
+        EXPECT_TRUE(result && result->status == 200);
+        if (!result) {
+            return "";
+        }
+        std::string body = result->body;
+        std::size_t start = body.find("\"picture\": \"") + 12;
+        return body.substr(start, 32);
+    }
+
+    static httplib::Result get(const std::string& path) { return client().Get(path.c_str()); }
+
+    static studio_service* service;
+    static studio_server* server;
+    static std::thread serving;
+    static int port;
+    static std::vector<std::uint8_t> photo;
+};
+
+studio_service* StudioServer::service = nullptr;
+studio_server* StudioServer::server = nullptr;
+std::thread StudioServer::serving;
+int StudioServer::port = 0;
+std::vector<std::uint8_t> StudioServer::photo;
+
+// The same options on the page and on the three command lines.
+struct preview_case {
+    const char* name;
+    std::string query;
+    std::vector<std::string> fit_options;
+    std::vector<std::string> mode_options;
+};
+
+const preview_case preview_cases[] = {
+    {"Hires", "mode=hires&dither=none", {"-h", "--dither", "none"}, {"-h"}},
+    {"Multicolor",
+     "mode=multicolor&dither=bayer4&brightness=0.1",
+     {"-mc", "--dither", "bayer4", "--brightness", "0.1"},
+     {"-mc"}},
+    {"Fli", "mode=fli&dither=atkinson", {"-fli", "--dither", "atkinson"}, {"-fli"}},
+    {"Mci", "mode=mci&scale=fill", {"-mci", "--fill"}, {"-mci"}},
+    {"Asslace",
+     "mode=asslace&dither=bayer8&scale=stretch",
+     {"-ass", "--dither", "bayer8", "--stretch"},
+     {"-ass"}},
+    {"EscosHires", "mode=escos-hires&dither=bayer2", {"-e", "--dither", "bayer2"}, {"-e"}},
+    {"EscosMulticolor",
+     "mode=escos-multicolor&dither=none&contrast=1.3&saturation=1.2&gamma=0.9",
+     {"-e", "-mc", "--dither", "none", "--contrast", "1.3", "--saturation", "1.2", "--gamma",
+      "0.9"},
+     {"-e", "-mc"}},
+};
+
+// The colours zarnit printed, as zarnit-view's options: -bg (and -bg2 for a second frame),
+// -d025 and -d026.
+std::vector<std::string> printed_colors(const std::string& out) {
+    std::vector<std::string> options;
+    std::istringstream lines(out);
+    std::string line;
+    int backgrounds = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("bgcolor: ", 0) == 0) {
+            options.push_back(backgrounds++ == 0 ? "-bg" : "-bg2");
+            options.push_back(line.substr(9));
+        } else if (line.rfind("$d025: ", 0) == 0 || line.rfind("$d026: ", 0) == 0) {
+            options.push_back("-d02" + line.substr(4, 1));
+            options.push_back(line.substr(7));
+        }
+    }
+    return options;
+}
+
+class StudioPreview : public StudioServer, public testing::WithParamInterface<preview_case> {};
+
+TEST_P(StudioPreview, EqualsTheCommandLines) {
+    const preview_case& c = GetParam();
+    std::string id = upload_photo();
+    httplib::Result page = get("/api/preview?picture=" + id + "&" + c.query);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200) << page->body;
+    EXPECT_EQ(page->get_header_value("Content-Type"), "image/png");
+
+    scoped_temp_dir dir;
+    testing_support::write_bytes(dir.file("photo.png"), photo);
+    std::vector<std::string> fit = c.fit_options;
+    fit.insert(fit.end(), {"photo.png", "fit.png"});
+    ASSERT_EQ(run_program(ZARNIT_FIT_BINARY, fit, dir.path().string()).exit_status, 0);
+    std::vector<std::string> convert = c.mode_options;
+    convert.push_back("fit.png");
+    run_result converted = testing_support::run_zarnit(convert, dir.path().string());
+    ASSERT_EQ(converted.exit_status, 0) << converted.err;
+    std::vector<std::string> view = c.mode_options;
+    for (const std::string& option : printed_colors(converted.out)) {
+        view.push_back(option);
+    }
+    int width = read_picture(dir.file("fit.png")).width;
+    view.insert(view.end(), {"-width", std::to_string(width), "fit.png", "view.png"});
+    run_result viewed = run_program(ZARNIT_VIEW_BINARY, view, dir.path().string());
+    ASSERT_EQ(viewed.exit_status, 0) << viewed.err;
+
+    EXPECT_TRUE(page->body == as_string(file_bytes(dir.file("view.png"))))
+        << "the preview differs from zarnit-view's picture";
+    // The fitted picture offered for download is zarnit-fit's.
+    httplib::Result fitted = get("/api/file?picture=" + id + "&kind=fitted&" + c.query);
+    ASSERT_TRUE(fitted);
+    EXPECT_TRUE(fitted->body == as_string(file_bytes(dir.file("fit.png"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StudioPreview, testing::ValuesIn(preview_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StudioServer, ServesThePageItsFilesAndThePalette) {
+    httplib::Result page = get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    for (const char* fixed : {"<input type=\"file\"", "<select name=\"mode\">",
+                              "<select name=\"dither\">", "id=\"preview\"", "role=\"alert\""}) {
+        EXPECT_THAT(page->body, testing::HasSubstr(fixed));
+    }
+    for (const char* mode :
+         {"hires", "multicolor", "fli", "mci", "asslace", "escos-hires", "escos-multicolor"}) {
+        EXPECT_THAT(page->body, testing::HasSubstr("value=\"" + std::string(mode) + "\""));
+    }
+    EXPECT_EQ(get("/studio.js")->get_header_value("Content-Type"),
+              "text/javascript; charset=utf-8");
+    EXPECT_EQ(get("/studio.css")->get_header_value("Content-Type"), "text/css; charset=utf-8");
+    httplib::Result palette = get("/api/palette");
+    ASSERT_TRUE(palette);
+    EXPECT_THAT(palette->body, testing::StartsWith("[\"#000000\", \"#ffffff\", "));
+}
+
+TEST_F(StudioServer, ListsAndMakesTheDownloads) {
+    std::string id = upload_photo();
+    httplib::Result list = get("/api/files?picture=" + id + "&mode=multicolor");
+    ASSERT_TRUE(list);
+    EXPECT_THAT(list->body, testing::HasSubstr("{\"kind\": \"fitted\", \"name\": "
+                                               "\"photo-multicolor.png\", \"unavailable\": \"\"}"));
+    EXPECT_THAT(list->body, testing::HasSubstr("{\"kind\": \"prg\", \"name\": "
+                                               "\"photo-multicolor.prg\", \"unavailable\": \"\"}"));
+
+    // The program equals the one zarnit -p makes from the fitted picture.
+    httplib::Result prg = get("/api/file?picture=" + id + "&kind=prg&mode=multicolor&border=6");
+    ASSERT_TRUE(prg);
+    ASSERT_EQ(prg->status, 200) << prg->body;
+    EXPECT_EQ(prg->get_header_value("Content-Disposition"),
+              "attachment; filename=\"photo-multicolor.prg\"");
+    scoped_temp_dir dir;
+    testing_support::write_bytes(dir.file("photo.png"), photo);
+    ASSERT_EQ(run_program(ZARNIT_FIT_BINARY, {"-mc", "photo.png", "fit.png"}, dir.path().string())
+                  .exit_status,
+              0);
+    run_result made =
+        testing_support::run_zarnit({"-mc", "-border", "6", "-p", "fit.png"}, dir.path().string());
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    EXPECT_TRUE(prg->body == as_string(file_bytes(dir.file("fit.png.prg"))));
+
+    httplib::Result preview = get("/api/file?picture=" + id + "&kind=preview&mode=hires");
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->get_header_value("Content-Disposition"),
+              "attachment; filename=\"photo-hires-preview.png\"");
+    EXPECT_TRUE(preview->body == get("/api/preview?picture=" + id + "&mode=hires")->body);
+}
+
+struct refusal_case {
+    const char* name;
+    std::string path;
+    int status;
+    std::string message;
+};
+
+TEST_F(StudioServer, AnswersBadRequestsWithAStatusAndOneLine) {
+    std::string id = upload_photo();
+    const refusal_case cases[] = {
+        {"UnknownPage", "/etc/passwd", 404, "no such page\n"},
+        {"UnknownPicture", "/api/preview?picture=0123&mode=hires", 404,
+         "the server no longer holds this picture: open it again\n"},
+        {"UnknownMode", "/api/preview?picture=" + id + "&mode=vic20", 400,
+         "unknown mode 'vic20'\n"},
+        {"BadDither", "/api/preview?picture=" + id + "&dither=random", 400,
+         "unknown dither 'random'; use none, bayer2, bayer4, bayer8, floyd-steinberg or "
+         "atkinson\n"},
+        {"BadNumber", "/api/preview?picture=" + id + "&gamma=--help", 400,
+         "option --gamma expects a number, not '--help'\n"},
+        {"OutOfRange", "/api/preview?picture=" + id + "&brightness=2", 400,
+         "option --brightness expects a number from -1 to 1\n"},
+        {"BadBorder", "/api/file?picture=" + id + "&kind=prg&border=16", 400,
+         "border expects a colour index 0-15, not '16'\n"},
+        {"UnknownParameter", "/api/preview?picture=" + id + "&output=/tmp/x.png", 400,
+         "unknown parameter 'output'\n"},
+        {"UnknownKind", "/api/file?picture=" + id + "&kind=source", 400,
+         "unknown file kind 'source'; use fitted, preview, editor, prg or d64\n"},
+        {"NoProgramForEscos", "/api/file?picture=" + id + "&kind=prg&mode=escos-hires", 501,
+         "there is no display program for ESCOS pictures\n"},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        httplib::Result result = get(c.path);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, c.status);
+        EXPECT_EQ(result->body, c.message);
+    }
+    httplib::Result wrong_method = client().Post("/api/preview", "", "text/plain");
+    ASSERT_TRUE(wrong_method);
+    EXPECT_EQ(wrong_method->status, 405);
+}
+
+TEST_F(StudioServer, RefusesBadUploadsAndKeepsServing) {
+    std::string png = as_string(photo);
+    std::string huge_header = png.substr(0, 33);
+    // Width and height in the IHDR chunk: 20000 x 20000 pixels, over the intake's limits.
+    for (int k : {16, 20}) {
+        huge_header[k] = 0;
+        huge_header[k + 1] = 0;
+        huge_header[k + 2] = 0x4E;
+        huge_header[k + 3] = 0x20;
+    }
+    struct upload_case {
+        const char* name;
+        std::string file_name;
+        std::string body;
+        int status;
+        std::string message_start;
+    };
+    const upload_case cases[] = {
+        {"NotAPicture", "notes.txt", "just some words\n", 400,
+         "notes.txt: not a PNG, JPEG, GIF or BMP picture"},
+        {"Empty", "empty.png", "", 400, "empty.png: empty file"},
+        {"Truncated", "cut.png", png.substr(0, png.size() / 2), 400, "cut.png: "},
+        {"TooManyPixels", "huge.png", huge_header, 400, "huge.png: "},
+        {"PathInName", "..%2F..%2Fetc%2Fpasswd", "GIF89a", 400, "passwd: "},
+        {"OverTheLimit", "big.png", std::string(test_upload_limit + 1, 'x'), 413,
+         "the upload is larger than the limit of 512 KiB"},
+    };
+    for (const upload_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        httplib::Result result = upload(c.file_name, c.body);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, c.status);
+        EXPECT_THAT(result->body, testing::StartsWith(c.message_start));
+        EXPECT_EQ(std::count(result->body.begin(), result->body.end(), '\n'), 1);
+    }
+    httplib::Result page = get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+}
+
+TEST_F(StudioServer, ServesConcurrentRequestsAlike) {
+    std::string id = upload_photo();
+    const std::vector<std::string> modes = {"hires", "multicolor", "fli", "mci"};
+    std::vector<std::string> alone;
+    for (const std::string& mode : modes) {
+        alone.push_back(get("/api/preview?picture=" + id + "&mode=" + mode)->body);
+    }
+    std::vector<std::future<std::string>> together;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& mode : modes) {
+            together.push_back(std::async(std::launch::async, [id, mode] {
+                httplib::Result result = get("/api/preview?picture=" + id + "&mode=" + mode);
+                return result && result->status == 200 ? result->body : std::string("failed");
+            }));
+        }
+    }
+    for (std::size_t i = 0; i < together.size(); ++i) {
+        EXPECT_TRUE(together[i].get() == alone[i % modes.size()]) << modes[i % modes.size()];
+    }
+}
+
+TEST(LatestRequests, ANewerRequestOfTheSameClientOvertakesTheOlder) {
+    latest_requests latest;
+    std::uint64_t first = latest.begin("tab-a");
+    std::uint64_t other = latest.begin("tab-b");
+    EXPECT_TRUE(latest.is_latest("tab-a", first));
+    std::uint64_t second = latest.begin("tab-a");
+    EXPECT_FALSE(latest.is_latest("tab-a", first));
+    EXPECT_TRUE(latest.is_latest("tab-a", second));
+    EXPECT_TRUE(latest.is_latest("tab-b", other));
+}
+
+TEST(PictureNameFrom, KeepsOnlyASafeNameWithoutFolders) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"photo.jpg", "photo"},
+        {"C:\\pictures\\My Photo.JPG", "My_Photo"},
+        {"../../etc/passwd", "passwd"},
+        {".hidden.png", "hidden"},
+        {"", "picture"},
+        {"...", "picture"},
+        {"a\"b;c\r\n.png", "a_b_c__"},
+    };
+    for (const auto& [upload_name, expected] : cases) {
+        EXPECT_EQ(picture_name_from(upload_name), expected) << upload_name;
+    }
+    EXPECT_EQ(picture_name_from(std::string(100, 'x') + ".png"), std::string(40, 'x'));
+}
+
+TEST(PictureStore, DropsTheLeastRecentlyUsedPictureToStayInBounds) {
+    picture_store store(2, 1000);
+    auto picture = [](int pixels) { return rgb_image{pixels, 1, std::vector<rgb>(pixels)}; };
+    std::string a = store.add("a", picture(100));
+    std::string b = store.add("b", picture(100));
+    EXPECT_TRUE(store.find(a));  // a is now the most recently used
+    std::string c = store.add("c", picture(100));
+    EXPECT_TRUE(store.find(a));
+    EXPECT_FALSE(store.find(b));
+    std::string d = store.add("d", picture(1000));  // takes the whole pixel budget
+    EXPECT_FALSE(store.find(a));
+    EXPECT_FALSE(store.find(c));
+    ASSERT_TRUE(store.find(d));
+    EXPECT_EQ(store.find(d)->name, "d");
+    EXPECT_NE(a, b);
+}
+
+}  // namespace
+}  // namespace zarnit
