@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
         indexed_image copy = image;
         start = clock_type::now();
         try {
-            int sprites = handle_sprite_overlays((dir / "bench.png").string(), copy, false, 8, 8);
+            int sprites = handle_sprite_overlays(copy, false, 8, 8, silent_report()).sprite_count;
             std::printf("                             whole stage %8.1f ms, %3d sprites\n",
                         milliseconds_since(start), sprites);
         } catch (const zarnit::error& e) {

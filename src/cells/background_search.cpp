@@ -53,9 +53,10 @@ colorset find_row_rule_bg_colors(int cell_width, const charlist& cells) {
 
 }  // namespace
 
-colorset find_bg_colors(int cell_width, const charlist& cells, display_mode mode, bool debug) {
+colorset find_bg_colors(int cell_width, const charlist& cells, display_mode mode, bool debug,
+                        const report_sink& sink) {
     if (debug) {
-        std::printf("Find bg colors...\n");
+        report(sink, "Find bg colors...\n");
     }
     if (mode == display_mode::fli) {
         return find_row_rule_bg_colors(cell_width, cells);

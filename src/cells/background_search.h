@@ -2,7 +2,8 @@
 
 #include "cells/cell_grid.h"
 #include "cells/colorset.h"
-#include "cli/settings.h"
+#include "common/display_mode.h"
+#include "common/report.h"
 
 namespace zarnit {
 
@@ -10,7 +11,8 @@ namespace zarnit {
 /// shared by every cell with four colours (for FLI: by every cell row of `cell_width` pixels
 /// with four colours). Throws when a cell has more than four colours or when the cells
 /// leave no candidate (FLI rows never throw).
-colorset find_bg_colors(int cell_width, const charlist& cells, display_mode mode, bool debug);
+colorset find_bg_colors(int cell_width, const charlist& cells, display_mode mode, bool debug,
+                        const report_sink& sink);
 
 /// The colours shared by every two-colour block of an ESCOS hires picture.
 colorset find_escos_bg_colors(const charlist& cells);

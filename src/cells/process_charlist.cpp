@@ -1,6 +1,5 @@
 #include "cells/process_charlist.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "cells/background_search.h"
@@ -16,13 +15,6 @@ namespace {
 /// The character map holds one byte per cell.
 constexpr std::size_t max_unique_chars = 256;
 
-/// The background and, for ESCOS multicolor, the two shared sprite colours of one picture.
-struct picture_colors {
-    int bg_color = no_color;
-    int sprite_color1 = 0;
-    int sprite_color2 = 1;
-};
-
 /// The first `needed` candidates, highest first; throws when there are fewer.
 std::vector<int> take_candidates(colorset candidates, std::size_t needed) {
     std::vector<int> list = candidates.listing();
@@ -34,9 +26,9 @@ std::vector<int> take_candidates(colorset candidates, std::size_t needed) {
 
 /// Runs the background search that fits the mode, unless a background is forced, and
 /// reports what it found.
-picture_colors choose_picture_colors(display_mode mode, int bg_color, bool escos, int cell_width,
-                                     bool debug, const charlist& cells) {
-    picture_colors colors;
+charlist_result choose_picture_colors(display_mode mode, int bg_color, bool escos, int cell_width,
+                                      bool debug, const charlist& cells, const report_sink& sink) {
+    charlist_result colors;
     colors.bg_color = bg_color;
     if (bg_color != no_color) {
         return colors;
@@ -46,48 +38,51 @@ picture_colors choose_picture_colors(display_mode mode, int bg_color, bool escos
             return colors;
         }
         colors.bg_color = take_candidates(find_escos_bg_colors(cells), 1)[0];
-        std::printf("bgcolor: %d\n", colors.bg_color);
+        report(sink, "bgcolor: %d\n", colors.bg_color);
     } else if (escos) {
         std::vector<int> list = take_candidates(find_escos_mc_bg_colors(cells), 3);
-        colors = {list[0], list[1], list[2]};
-        std::printf("bgcolor: %d\n", colors.bg_color);
-        std::printf("$d025: %d\n", colors.sprite_color1);
-        std::printf("$d026: %d\n", colors.sprite_color2);
+        colors.bg_color = list[0];
+        colors.sprite_color1 = list[1];
+        colors.sprite_color2 = list[2];
+        report(sink, "bgcolor: %d\n", colors.bg_color);
+        report(sink, "$d025: %d\n", colors.sprite_color1);
+        report(sink, "$d026: %d\n", colors.sprite_color2);
     } else {
-        colors.bg_color = take_candidates(find_bg_colors(cell_width, cells, mode, debug), 1)[0];
-        std::printf("bgcolor: %d\n", colors.bg_color);
+        colors.bg_color =
+            take_candidates(find_bg_colors(cell_width, cells, mode, debug, sink), 1)[0];
+        report(sink, "bgcolor: %d\n", colors.bg_color);
     }
     return colors;
 }
 
-void dump_chars(display_mode mode, const picture_colors& colors, int cell_width, int cell_height,
-                const charlist& cells, const std::string& base_name) {
+encoded_chars dump_chars(display_mode mode, const charlist_result& colors, int cell_width,
+                         const charlist& cells) {
     if (mode == display_mode::hires) {
-        dump_hires_chars(cell_width, cell_height, colors.bg_color, cells, base_name);
-    } else {
-        dump_mc_chars(colors.sprite_color1, colors.sprite_color2, mode, cell_width, cell_height,
-                      colors.bg_color, cells, base_name);
+        return dump_hires_chars(cell_width, colors.bg_color, cells);
     }
+    return dump_mc_chars(colors.sprite_color1, colors.sprite_color2, mode, cell_width,
+                         colors.bg_color, cells);
 }
 
 }  // namespace
 
-int process_charlist(display_mode mode, int bg_color, bool escos, bool unique_chars, int cell_width,
-                     int cell_height, bool debug, const charlist& cells,
-                     const std::string& base_name) {
-    picture_colors colors = choose_picture_colors(mode, bg_color, escos, cell_width, debug, cells);
+charlist_result process_charlist(display_mode mode, int bg_color, bool escos, bool unique_chars,
+                                 int cell_width, int /*cell_height*/, bool debug,
+                                 const charlist& cells, const report_sink& sink) {
+    charlist_result result =
+        choose_picture_colors(mode, bg_color, escos, cell_width, debug, cells, sink);
     if (!unique_chars) {
-        dump_chars(mode, colors, cell_width, cell_height, cells, base_name);
-        return colors.bg_color;
+        result.chars = dump_chars(mode, result, cell_width, cells);
+        return result;
     }
     charlist unique = strip_duplicate_chars(cells);
     if (unique.size() > max_unique_chars) {
         throw error("More than 256 unique chars!");
     }
     std::vector<int> map = calc_charmap(cells, unique);
-    dump_chars(mode, colors, cell_width, cell_height, unique, base_name);
-    dump_charmap(map, base_name);
-    return colors.bg_color;
+    result.chars = dump_chars(mode, result, cell_width, unique);
+    result.char_map.assign(map.begin(), map.end());
+    return result;
 }
 
 }  // namespace zarnit

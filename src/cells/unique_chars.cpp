@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "common/output_file.h"
-
 namespace zarnit {
 
 int c64charcompare(const c64char& a, const c64char& b) {
@@ -48,14 +46,6 @@ std::vector<int> calc_charmap(const charlist& cells, const charlist& unique_cell
         map.push_back(find_char_in_array(cell, unique_cells));
     }
     return map;
-}
-
-void dump_charmap(const std::vector<int>& map, const std::string& base_name) {
-    output_file out(base_name + "_map.bin");
-    for (int position : map) {
-        write_int(out, position);
-    }
-    out.close();
 }
 
 }  // namespace zarnit

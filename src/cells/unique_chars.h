@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "cells/cell_grid.h"
@@ -19,8 +18,5 @@ int find_char_in_array(const c64char& cell, const charlist& unique_cells);
 
 /// For every cell, in order, its position in `unique_cells`.
 std::vector<int> calc_charmap(const charlist& cells, const charlist& unique_cells);
-
-/// Writes the map, one byte per cell, to base_name + "_map.bin".
-void dump_charmap(const std::vector<int>& map, const std::string& base_name);
 
 }  // namespace zarnit

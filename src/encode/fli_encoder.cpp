@@ -100,32 +100,36 @@ std::vector<int> write_bitmap(const c64char& pixels, int bg_color, int char_colo
 
 }  // namespace
 
-std::vector<fli_row_pair> mc_fli_write(const c64char& cell, int bg_color, output_file& bitmap,
-                                       output_file& color_ram) {
+std::vector<fli_row_pair> mc_fli_write(const c64char& cell, int bg_color,
+                                       std::vector<std::uint8_t>& bitmap,
+                                       std::vector<std::uint8_t>& color_ram) {
     // Of every horizontal pair only the left pixel counts: FLI pixels are two wide.
     c64char pixels = downsample(cell);
     check(pixels.size() % row_width == 0, "FLI cell width is not a multiple of 8 pixels");
     int char_color = choose_fli_char_color(pixels, bg_color);
-    write_int(color_ram, char_color);
     std::vector<fli_row_pair> pairs = collect_row_pairs(pixels, bg_color, char_color);
-    for (int byte : write_bitmap(pixels, bg_color, char_color, pairs)) {
-        write_int(bitmap, byte);
+    std::vector<int> bytes = write_bitmap(pixels, bg_color, char_color, pairs);
+    color_ram.push_back(static_cast<std::uint8_t>(char_color));
+    for (int byte : bytes) {
+        bitmap.push_back(static_cast<std::uint8_t>(byte));
     }
     return pairs;
 }
 
-void write_fli_screens(output_file& screen, const std::vector<fli_row_pair>& pairs) {
+std::vector<std::uint8_t> write_fli_screens(const std::vector<fli_row_pair>& pairs) {
+    std::vector<std::uint8_t> screen;
     // Screen r holds row r of every cell, so pairs are taken with a stride of eight.
     for (std::size_t r = 0; r < fli_screen_count; ++r) {
         std::size_t written = 0;
         for (std::size_t k = r; k < pairs.size(); k += fli_screen_count) {
-            write_int(screen, pairs[k].first * 16 + pairs[k].second);
+            screen.push_back(static_cast<std::uint8_t>(pairs[k].first * 16 + pairs[k].second));
             ++written;
         }
         for (; written < fli_screen_size; ++written) {
-            write_int(screen, 0);
+            screen.push_back(0);
         }
     }
+    return screen;
 }
 
 }  // namespace zarnit

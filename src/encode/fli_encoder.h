@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "cells/cell_grid.h"
-#include "common/output_file.h"
 
 namespace zarnit {
 
@@ -15,14 +15,15 @@ struct fli_row_pair {
     friend bool operator==(const fli_row_pair&, const fli_row_pair&) = default;
 };
 
-/// Encodes one FLI cell: writes its colour RAM byte, then its bitmap bytes, and returns its
-/// row pairs, row 0 first. The screen RAM file is not written per cell. Stops with "No
-/// possible char color found!" before the colour RAM byte, and on a row of more than two
-/// colours besides the background and the colour RAM colour after it.
-std::vector<fli_row_pair> mc_fli_write(const c64char& cell, int bg_color, output_file& bitmap,
-                                       output_file& color_ram);
+/// Encodes one FLI cell: appends its colour RAM byte and its bitmap bytes and returns its
+/// row pairs, row 0 first. The screen RAM is not made per cell. Stops with "No possible char
+/// color found!" and on a row of more than two colours besides the background and the colour
+/// RAM colour.
+std::vector<fli_row_pair> mc_fli_write(const c64char& cell, int bg_color,
+                                       std::vector<std::uint8_t>& bitmap,
+                                       std::vector<std::uint8_t>& color_ram);
 
 /// After the last cell: the eight screen RAMs from the collected row pairs.
-void write_fli_screens(output_file& screen, const std::vector<fli_row_pair>& pairs);
+std::vector<std::uint8_t> write_fli_screens(const std::vector<fli_row_pair>& pairs);
 
 }  // namespace zarnit

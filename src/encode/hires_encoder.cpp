@@ -3,7 +3,6 @@
 #include "cells/colorset.h"
 #include "common/c64.h"
 #include "common/error.h"
-#include "common/output_file.h"
 
 namespace zarnit {
 
@@ -70,19 +69,20 @@ std::vector<std::uint8_t> hires_bitmap(const c64char& cell, int cell_width, int 
     return bytes;
 }
 
-void dump_hires_chars(int cell_width, int /*cell_height*/, int bg_color, const charlist& cells,
-                      const std::string& base_name) {
-    output_file bitmap(base_name + ".bin");
-    output_file color(base_name + (cell_width == escos_block_width ? "-colors.bin" : "-v.bin"));
+encoded_chars dump_hires_chars(int cell_width, int bg_color, const charlist& cells) {
+    encoded_chars encoded;
+    // ESCOS blocks keep their sprite colour where the colour RAM of other modes goes.
+    std::vector<std::uint8_t>& color =
+        cell_width == escos_block_width ? encoded.color_ram : encoded.screen;
+    color.reserve(cells.size());
+    encoded.bitmap.reserve(cells.empty() ? 0 : cells.size() * cells[0].size() / char_width);
     for (const c64char& cell : cells) {
         hires_colors chosen = choose_hires_colors(cell, cell_width, bg_color);
-        write_int(color, chosen.color_byte);
-        for (std::uint8_t byte : hires_bitmap(cell, cell_width, bg_color, chosen)) {
-            write_int(bitmap, byte);
-        }
+        color.push_back(static_cast<std::uint8_t>(chosen.color_byte));
+        std::vector<std::uint8_t> bytes = hires_bitmap(cell, cell_width, bg_color, chosen);
+        encoded.bitmap.insert(encoded.bitmap.end(), bytes.begin(), bytes.end());
     }
-    bitmap.close();
-    color.close();
+    return encoded;
 }
 
 }  // namespace zarnit

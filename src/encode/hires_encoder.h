@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "cells/cell_grid.h"
+#include "encode/encoded_chars.h"
 
 namespace zarnit {
 
@@ -26,9 +26,9 @@ hires_colors choose_hires_colors(const c64char& cell, int cell_width, int bg_col
 std::vector<std::uint8_t> hires_bitmap(const c64char& cell, int cell_width, int bg_color,
                                        const hires_colors& colors);
 
-/// Writes the hires files of the cells: ".bin" and "-v.bin", or for 24-pixel-wide ESCOS
-/// blocks ".bin" and "-colors.bin". The background matters only for ESCOS blocks.
-void dump_hires_chars(int cell_width, int cell_height, int bg_color, const charlist& cells,
-                      const std::string& base_name);
+/// Encodes the cells in hires: bitmap and screen RAM, or for 24-pixel-wide ESCOS blocks
+/// sprite bytes and one sprite colour per block (in `color_ram`). The background matters
+/// only for ESCOS blocks.
+encoded_chars dump_hires_chars(int cell_width, int bg_color, const charlist& cells);
 
 }  // namespace zarnit

@@ -3,7 +3,6 @@
 #include "cells/colorset.h"
 #include "common/c64.h"
 #include "common/error.h"
-#include "common/output_file.h"
 #include "encode/fli_encoder.h"
 
 namespace zarnit {
@@ -97,35 +96,34 @@ mc_cell mc_write(int cell_width, const c64char& cell, const mc_shared_colors& sh
     return encoded;
 }
 
-void dump_mc_chars(int sprite_color1, int sprite_color2, display_mode mode, int cell_width,
-                   int /*cell_height*/, int bg_color, const charlist& cells,
-                   const std::string& base_name) {
-    output_file bitmap(base_name + ".bin");
-    output_file color(base_name + "-c.bin");
-    output_file screen(base_name + "-v.bin");
+encoded_chars dump_mc_chars(int sprite_color1, int sprite_color2, display_mode mode, int cell_width,
+                            int bg_color, const charlist& cells) {
+    encoded_chars encoded;
+    encoded.color_ram.reserve(cells.size());
+    encoded.bitmap.reserve(cells.empty() ? 0 : cells.size() * cells[0].size() / char_width);
     if (mode == display_mode::fli) {
         std::vector<fli_row_pair> pairs;
         for (const c64char& cell : cells) {
-            std::vector<fli_row_pair> cell_pairs = mc_fli_write(cell, bg_color, bitmap, color);
+            std::vector<fli_row_pair> cell_pairs =
+                mc_fli_write(cell, bg_color, encoded.bitmap, encoded.color_ram);
             pairs.insert(pairs.end(), cell_pairs.begin(), cell_pairs.end());
         }
-        write_fli_screens(screen, pairs);
-    } else {
-        mc_shared_colors shared{bg_color, sprite_color1, sprite_color2};
-        for (const c64char& cell : cells) {
-            mc_cell encoded = mc_write(cell_width, cell, shared);
-            write_int(color, encoded.color_byte);
-            if (cell_width != escos_block_width) {
-                write_int(screen, encoded.screen_byte);
-            }
-            for (std::uint8_t byte : encoded.bitmap) {
-                write_int(bitmap, byte);
-            }
-        }
+        encoded.screen = write_fli_screens(pairs);
+        return encoded;
     }
-    bitmap.close();
-    color.close();
-    screen.close();
+    mc_shared_colors shared{bg_color, sprite_color1, sprite_color2};
+    if (cell_width != escos_block_width) {
+        encoded.screen.reserve(cells.size());
+    }
+    for (const c64char& cell : cells) {
+        mc_cell one = mc_write(cell_width, cell, shared);
+        encoded.color_ram.push_back(static_cast<std::uint8_t>(one.color_byte));
+        if (cell_width != escos_block_width) {
+            encoded.screen.push_back(static_cast<std::uint8_t>(one.screen_byte));
+        }
+        encoded.bitmap.insert(encoded.bitmap.end(), one.bitmap.begin(), one.bitmap.end());
+    }
+    return encoded;
 }
 
 }  // namespace zarnit

@@ -2,11 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "cells/cell_grid.h"
-#include "cli/settings.h"
+#include "common/c64.h"
+#include "common/display_mode.h"
+#include "encode/encoded_chars.h"
 
 namespace zarnit {
 
@@ -35,11 +36,10 @@ struct mc_cell {
 /// or more colours.
 mc_cell mc_write(int cell_width, const c64char& cell, const mc_shared_colors& shared);
 
-/// Writes ".bin", "-c.bin" and "-v.bin" of the cells in every mode but hires: multicolor
-/// (also each MCI frame), Asslace frames, FLI (through the FLI encoder) and ESCOS
-/// multicolor blocks. The shared sprite colours matter only for ESCOS blocks.
-void dump_mc_chars(int sprite_color1, int sprite_color2, display_mode mode, int cell_width,
-                   int cell_height, int bg_color, const charlist& cells,
-                   const std::string& base_name);
+/// Encodes the cells in every mode but hires: multicolor (also each MCI frame), Asslace
+/// frames, FLI (through the FLI encoder) and ESCOS multicolor blocks, which have no screen
+/// RAM. The shared sprite colours matter only for ESCOS blocks.
+encoded_chars dump_mc_chars(int sprite_color1, int sprite_color2, display_mode mode, int cell_width,
+                            int bg_color, const charlist& cells);
 
 }  // namespace zarnit

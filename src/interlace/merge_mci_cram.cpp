@@ -1,14 +1,9 @@
 #include "interlace/merge_mci_cram.h"
 
-#include <cstdio>
 #include <utility>
-#include <vector>
 
 #include "common/c64.h"
 #include "common/error.h"
-#include "common/output_file.h"
-#include "common/read_file.h"
-#include "common/replace_files.h"
 
 namespace zarnit {
 namespace {
@@ -37,30 +32,6 @@ frame_cell move_to_color_ram(const frame_cell& cell, color_sources sources, int 
     return moved;
 }
 
-/// The six files of both frames, read whole, in the order the merge opens them.
-struct frame_files {
-    std::vector<std::uint8_t> color_ram1, color_ram2, screen1, screen2, bitmap1, bitmap2;
-};
-
-frame_files read_frame_files(const std::string& base_name) {
-    frame_files files;
-    files.color_ram1 = read_file_bytes(base_name + "1-c.bin");
-    files.color_ram2 = read_file_bytes(base_name + "2-c.bin");
-    files.screen1 = read_file_bytes(base_name + "1-v.bin");
-    files.screen2 = read_file_bytes(base_name + "2-v.bin");
-    files.bitmap1 = read_file_bytes(base_name + "1.bin");
-    files.bitmap2 = read_file_bytes(base_name + "2.bin");
-    // Cells are paired by position, so files of different lengths would pair unrelated
-    // cells (or leave bitmaps behind): refuse them before anything is written.
-    std::size_t cells = files.color_ram1.size();
-    check(files.color_ram2.size() == cells && files.screen1.size() == cells &&
-              files.screen2.size() == cells &&
-              files.bitmap1.size() == cells * bitmap_bytes_per_cell &&
-              files.bitmap2.size() == cells * bitmap_bytes_per_cell,
-          base_name + ": the frame files do not hold the same number of cells");
-    return files;
-}
-
 char_bitmap read_64_char(const std::vector<std::uint8_t>& bitmap, std::size_t cell) {
     char_bitmap bytes;
     for (std::size_t i = 0; i < bitmap_bytes_per_cell; ++i) {
@@ -69,19 +40,9 @@ char_bitmap read_64_char(const std::vector<std::uint8_t>& bitmap, std::size_t ce
     return bytes;
 }
 
-void write(output_file& out, int value) {
-    write_int(out, value);
-}
-
-void write(output_file& out, const char_bitmap& bitmap) {
-    for (std::uint8_t byte : bitmap) {
-        write_int(out, byte);
-    }
-}
-
-void delete_file(const std::string& path) {
-    if (std::remove(path.c_str()) != 0) {
-        throw error(system_message(path));
+void write_64_char(std::vector<std::uint8_t>& bitmap, std::size_t cell, const char_bitmap& bytes) {
+    for (std::size_t i = 0; i < bitmap_bytes_per_cell; ++i) {
+        bitmap[cell * bitmap_bytes_per_cell + i] = bytes[i];
     }
 }
 
@@ -130,47 +91,36 @@ merged_cell merge_cell(const frame_cell& frame1, const frame_cell& frame2) {
     throw error("Couldn't match color ram values");
 }
 
-void merge_mci_cram(const std::string& base_name) {
-    const frame_files in = read_frame_files(base_name);
-
-    const std::string color_ram_name = base_name + "-c.bin";
-    const std::string screen1_out = base_name + "1-vo.bin";
-    const std::string screen2_out = base_name + "2-vo.bin";
-    const std::string bitmap1_out = base_name + "1o.bin";
-    const std::string bitmap2_out = base_name + "2o.bin";
-    output_file color_ram(color_ram_name);
-    output_file screen1(screen1_out);
-    output_file screen2(screen2_out);
-    output_file bitmap1(bitmap1_out);
-    output_file bitmap2(bitmap2_out);
-
-    for (std::size_t cell = 0; cell < in.color_ram1.size(); ++cell) {
-        frame_cell frame1{read_64_char(in.bitmap1, cell), in.screen1[cell], in.color_ram1[cell]};
-        frame_cell frame2{read_64_char(in.bitmap2, cell), in.screen2[cell], in.color_ram2[cell]};
-        merged_cell merged = merge_cell(frame1, frame2);
-        write(color_ram, merged.color_ram);
-        write(screen1, merged.frame1.screen);
-        write(screen2, merged.frame2.screen);
-        write(bitmap1, merged.frame1.bitmap);
-        write(bitmap2, merged.frame2.bitmap);
+std::vector<std::uint8_t> merge_mci_cram(encoded_chars& frame1, encoded_chars& frame2) {
+    // Cells are paired by position, so frames of different lengths would pair unrelated cells.
+    std::size_t cells = frame1.color_ram.size();
+    check(frame2.color_ram.size() == cells && frame1.screen.size() == cells &&
+              frame2.screen.size() == cells &&
+              frame1.bitmap.size() == cells * bitmap_bytes_per_cell &&
+              frame2.bitmap.size() == cells * bitmap_bytes_per_cell,
+          "the two frames do not hold the same number of cells");
+    // Recoded into copies, so that a failing cell leaves both frames as they were.
+    encoded_chars out1{frame1.bitmap, frame1.screen, {}};
+    encoded_chars out2{frame2.bitmap, frame2.screen, {}};
+    std::vector<std::uint8_t> color_ram;
+    color_ram.reserve(cells);
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        frame_cell cell1{read_64_char(frame1.bitmap, cell), frame1.screen[cell],
+                         frame1.color_ram[cell]};
+        frame_cell cell2{read_64_char(frame2.bitmap, cell), frame2.screen[cell],
+                         frame2.color_ram[cell]};
+        merged_cell merged = merge_cell(cell1, cell2);
+        color_ram.push_back(static_cast<std::uint8_t>(merged.color_ram));
+        out1.screen[cell] = static_cast<std::uint8_t>(merged.frame1.screen);
+        out2.screen[cell] = static_cast<std::uint8_t>(merged.frame2.screen);
+        write_64_char(out1.bitmap, cell, merged.frame1.bitmap);
+        write_64_char(out2.bitmap, cell, merged.frame2.bitmap);
     }
-
-    color_ram.close();
-    bitmap1.close();
-    bitmap2.close();
-    screen1.close();
-    screen2.close();
-
-    // Everything is written and closed before the first frame file is touched, so a
-    // failure up to here leaves the frames as they were; a failed move puts the frame files
-    // already moved back. The frames' colour RAM files go last: until every move has
-    // succeeded they still belong to the frame files on disk.
-    replace_files({{screen1_out, base_name + "1-v.bin", &in.screen1},
-                   {screen2_out, base_name + "2-v.bin", &in.screen2},
-                   {bitmap1_out, base_name + "1.bin", &in.bitmap1},
-                   {bitmap2_out, base_name + "2.bin", &in.bitmap2}});
-    delete_file(base_name + "1-c.bin");
-    delete_file(base_name + "2-c.bin");
+    frame1.bitmap = std::move(out1.bitmap);
+    frame1.screen = std::move(out1.screen);
+    frame2.bitmap = std::move(out2.bitmap);
+    frame2.screen = std::move(out2.screen);
+    return color_ram;
 }
 
 }  // namespace zarnit

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <vector>
+
+#include "encode/encoded_chars.h"
 
 namespace zarnit {
 
@@ -37,11 +39,9 @@ char_bitmap swap_char_colors(const char_bitmap& bitmap, int a, int b);
 /// share no colour while both use the colour RAM with different colours.
 merged_cell merge_cell(const frame_cell& frame1, const frame_cell& frame2);
 
-/// Reads the two frames' files written for base_name + "1" and + "2", writes the shared
-/// colour RAM base_name + "-c.bin", replaces the frames' bitmap and screen files with the
-/// recoded ones and deletes the frames' own colour RAM files. On any failure the frame files
-/// are left as they were; only the new output files ("-c.bin", "1o.bin", "2o.bin",
-/// "1-vo.bin", "2-vo.bin") may hold the cells before the failing one.
-void merge_mci_cram(const std::string& base_name);
+/// Makes the two encoded frames share one colour RAM: recodes both frames' bitmaps and
+/// screen RAMs cell by cell and returns the shared colour RAM. The frames' own colour RAMs
+/// are left as they were. On a failure the frames are unchanged.
+std::vector<std::uint8_t> merge_mci_cram(encoded_chars& frame1, encoded_chars& frame2);
 
 }  // namespace zarnit

@@ -80,7 +80,7 @@ int sprite::height() const {
     return used + 1;
 }
 
-void sprite::dump(output_file& out) const {
+void sprite::dump(std::vector<std::uint8_t>& out) const {
     int byte = 0;
     int bits = 0;
     for (int j = 0; j < sprite_height; ++j) {

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "common/c64.h"
 #include "common/indexed_image.h"
-#include "common/output_file.h"
 
 namespace zarnit::Spriteoverlays {
 
@@ -30,8 +30,8 @@ public:
     int height() const;
     /// The last picture row of the box, whatever it holds.
     int lowest_used_line() const { return m_y + sprite_height - 1; }
-    /// Writes the 64-byte VIC-II sprite block.
-    void dump(output_file& out) const;
+    /// Appends the 64-byte VIC-II sprite block.
+    void dump(std::vector<std::uint8_t>& out) const;
     bool bottom_row_is_empty() const;
     /// Moves the box up one row; the shown pixels keep their picture rows.
     void pull_up();
@@ -46,7 +46,9 @@ public:
 
 private:
     static int index(int i, int j) { return i + sprite_width * j; }
-    static void write_char(output_file& out, int value) { write_int(out, value); }
+    static void write_char(std::vector<std::uint8_t>& out, int value) {
+        out.push_back(static_cast<std::uint8_t>(value));
+    }
 };
 
 }  // namespace zarnit::Spriteoverlays

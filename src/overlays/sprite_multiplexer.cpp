@@ -1,22 +1,20 @@
 #include "overlays/sprite_multiplexer.h"
 
-#include <cstdio>
-
 #include "common/error.h"
 
 namespace zarnit::Spriteoverlays {
 
-sprite_multiplexer::sprite_multiplexer(output_file& swap_file, std::vector<sprite>& sprites,
-                                       bool debug)
-    : m_sprites(sprites), m_writer(swap_file), m_debug(debug) {
+sprite_multiplexer::sprite_multiplexer(std::string& swap_code, std::vector<sprite>& sprites,
+                                       bool debug, report_sink sink)
+    : m_sprites(sprites), m_writer(swap_code, sink), m_debug(debug), m_sink(std::move(sink)) {
     check(!sprites.empty(), "sprite overlays without a sprite");
     m_slot_table.fill(no_color);
 }
 
 void sprite_multiplexer::handle(const sprite& arriving) {
     if (m_debug) {
-        std::printf("swap in sprite x: %d y: %d color: %d height: %d\n", arriving.x(), arriving.y(),
-                    arriving.color(), arriving.height());
+        report(m_sink, "swap in sprite x: %d y: %d color: %d height: %d\n", arriving.x(),
+               arriving.y(), arriving.color(), arriving.height());
     }
     int slot = find_free_slot();
     if (slot == no_color) {
@@ -28,14 +26,14 @@ void sprite_multiplexer::handle(const sprite& arriving) {
             const sprite& shown = get_sprite(m_slot_table[i]);
             if (shown.lowest_used_line() < line) {
                 if (m_debug) {
-                    std::printf("swap out sprite x: %d y: %d\n", shown.x(), shown.y());
+                    report(m_sink, "swap out sprite x: %d y: %d\n", shown.x(), shown.y());
                 }
                 m_slot_table[i] = no_color;
                 freed = true;
             }
         }
         if (!freed) {
-            std::printf("\nFailed: Too many sprites at line %d\n", line);
+            report(m_sink, "\nFailed: Too many sprites at line %d\n", line);
             throw error("Too many sprites");
         }
         slot = find_free_slot();

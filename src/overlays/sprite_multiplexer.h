@@ -1,8 +1,9 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
-#include "common/output_file.h"
+#include "common/report.h"
 #include "overlays/sprite.h"
 #include "overlays/swap_writer.h"
 
@@ -13,8 +14,10 @@ namespace zarnit::Spriteoverlays {
 /// changes.
 class sprite_multiplexer {
 public:
-    /// `sprites` is the sorted overlay sprite list; a sprite's index is its number.
-    sprite_multiplexer(output_file& swap_file, std::vector<sprite>& sprites, bool debug);
+    /// `sprites` is the sorted overlay sprite list; a sprite's index is its number. The swap
+    /// routines go to `swap_code`, the debug lines and the failure line to `sink`.
+    sprite_multiplexer(std::string& swap_code, std::vector<sprite>& sprites, bool debug,
+                       report_sink sink);
 
     /// Gives the next sprite a hardware sprite, swapping out those that end above it when
     /// all eight are taken; fails with "Too many sprites" when none does.
@@ -32,6 +35,7 @@ private:
     std::vector<sprite>& m_sprites;
     swap_writer m_writer;
     bool m_debug;
+    report_sink m_sink;
     sprite_slots m_slot_table;
     int m_next_sprite_number = 0;
 };

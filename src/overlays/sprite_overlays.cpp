@@ -1,13 +1,11 @@
 #include "overlays/sprite_overlays.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <deque>
 #include <vector>
 
 #include "common/c64.h"
 #include "common/error.h"
-#include "common/output_file.h"
 #include "overlays/problem_char.h"
 #include "overlays/sprite.h"
 #include "overlays/sprite_multiplexer.h"
@@ -16,16 +14,14 @@
 namespace zarnit::Spriteoverlays {
 namespace {
 
-void check_picture(const std::string& base_name, const indexed_image& image, int cell_width,
-                   int cell_height) {
+void check_picture(const indexed_image& image, int cell_width, int cell_height) {
     if (cell_width != char_width || cell_height != char_height) {
-        throw error(base_name + ": sprite overlays (-s) work on 8 x 8 cells, not " +
-                    std::to_string(cell_width) + " x " + std::to_string(cell_height));
+        throw error("sprite overlays (-s) work on 8 x 8 cells, not " + std::to_string(cell_width) +
+                    " x " + std::to_string(cell_height));
     }
     if (image.width() > screen_width || image.height() > screen_height) {
-        throw error(base_name + ": sprite overlays (-s) need a picture of at most 320 x 200 " +
-                    "pixels, not " + std::to_string(image.width()) + " x " +
-                    std::to_string(image.height()));
+        throw error("sprite overlays (-s) need a picture of at most 320 x 200 pixels, not " +
+                    std::to_string(image.width()) + " x " + std::to_string(image.height()));
     }
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -38,7 +34,7 @@ void check_picture(const std::string& base_name, const indexed_image& image, int
 
 // One sprite per pass, each chosen for the problem cells the ones before it left, newest
 // first.
-std::vector<sprite> find_sprites(const std::string& base_name, const indexed_image& image) {
+std::vector<sprite> find_sprites(const indexed_image& image) {
     std::deque<problem_list> work_queue{find_initial_problem_chars(image, char_width, char_height)};
     std::vector<sprite> sprites;
     while (!work_queue.empty()) {
@@ -49,7 +45,7 @@ std::vector<sprite> find_sprites(const std::string& base_name, const indexed_ima
             work_queue.push_back(std::move(left));
         }
         if (static_cast<int>(sprites.size()) == max_sprites) {
-            throw error(base_name + ": sprite overlays need more than 255 sprites");
+            throw error("sprite overlays need more than 255 sprites");
         }
         sprite made(found.best.x, found.best.y, found.best.color);
         made.init_from(image);
@@ -65,39 +61,42 @@ void remove_from_image(indexed_image& image, const sprite& shown) {
     shown.remove_from(image);
 }
 
-void dump_sprites(const std::string& base_name, const std::vector<sprite>& sprites) {
-    output_file out(base_name + "-sprites.bin");
+std::vector<std::uint8_t> dump_sprites(const std::vector<sprite>& sprites) {
+    std::vector<std::uint8_t> data;
+    data.reserve(sprites.size() * sprite_block_size);
     for (const sprite& shape : sprites) {
-        shape.dump(out);
+        shape.dump(data);
     }
-    out.close();
+    return data;
 }
 
 }  // namespace
 
-int handle_sprite_overlays(const std::string& base_name, indexed_image& image, bool debug,
-                           int cell_width, int cell_height) {
-    check_picture(base_name, image, cell_width, cell_height);
-    std::vector<sprite> sprites = find_sprites(base_name, image);
+overlay_result handle_sprite_overlays(indexed_image& image, bool debug, int cell_width,
+                                      int cell_height, const report_sink& sink) {
+    check_picture(image, cell_width, cell_height);
+    std::vector<sprite> sprites = find_sprites(image);
     for (const sprite& shown : sprites) {
         remove_from_image(image, shown);
     }
-    output_file swap_file(base_name + "-swap.a");
-    sprite_multiplexer multiplexer(swap_file, sprites, debug);
+    overlay_result result;
+    sprite_multiplexer multiplexer(result.swap_code, sprites, debug, sink);
     for (sprite& arriving : sprites) {
         multiplexer.handle(arriving);
     }
     multiplexer.finish();
-    // Written only now: the swap routines may have pulled sprites up.
-    dump_sprites(base_name, sprites);
-    swap_file.close();
-    return static_cast<int>(sprites.size());
+    // Made only now: the swap routines may have pulled sprites up.
+    result.sprite_data = dump_sprites(sprites);
+    result.sprite_count = static_cast<int>(sprites.size());
+    return result;
 }
 
-void check_display_program_sprites(const std::string& base_name, int sprite_count) {
+void check_display_program_sprites(int sprite_count) {
     if (sprite_count > display_program_max_sprites) {
-        throw error(base_name + ": the display program (-p) holds at most 64 overlay sprites, " +
-                    "this picture needs " + std::to_string(sprite_count));
+        throw error(
+            "the display program (-p) holds at most 64 overlay sprites, this picture "
+            "needs " +
+            std::to_string(sprite_count));
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/indexed_image.h"
+#include "common/report.h"
 
 namespace zarnit::Spriteoverlays {
 
@@ -12,13 +15,22 @@ inline constexpr int max_sprites = 255;
 /// The display program keeps the sprite shapes from $4000 up to its screen matrix at $5000.
 inline constexpr int display_program_max_sprites = 64;
 
-/// Covers the pixels a hires bitmap cannot show with overlay sprites: writes
-/// base_name + "-swap.a" and base_name + "-sprites.bin" and marks every covered pixel of the
-/// picture with no_color. Returns the number of sprites.
-int handle_sprite_overlays(const std::string& base_name, indexed_image& image, bool debug,
-                           int cell_width, int cell_height);
+/// The overlay sprites of a picture and the raster-interrupt code that shows them.
+struct overlay_result {
+    /// One 64-byte VIC-II sprite block per sprite, sprite number 0 first ("-sprites.bin").
+    std::vector<std::uint8_t> sprite_data;
+    /// The swap routines that the display program includes ("-swap.a").
+    std::string swap_code;
+    int sprite_count = 0;
+};
 
-/// Stops the run when the display program cannot hold `sprite_count` sprite shapes.
-void check_display_program_sprites(const std::string& base_name, int sprite_count);
+/// Covers the pixels a hires bitmap cannot show with overlay sprites and marks every
+/// covered pixel of the picture with no_color. Debug lines and the "Too many sprites" line
+/// go to `sink`.
+overlay_result handle_sprite_overlays(indexed_image& image, bool debug, int cell_width,
+                                      int cell_height, const report_sink& sink);
+
+/// Stops when the display program cannot hold `sprite_count` sprite shapes.
+void check_display_program_sprites(int sprite_count);
 
 }  // namespace zarnit::Spriteoverlays

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/settings.h"
+#include "common/display_mode.h"
 #include "prg/asm6510.h"
 
 namespace zarnit {

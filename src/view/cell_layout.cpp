@@ -27,11 +27,11 @@ std::vector<int> cells_through_map(const std::string& map_path, std::size_t entr
 
 }  // namespace
 
-int cell_width_of(const settings& conversion) {
+int cell_width_of(const conversion_options& conversion) {
     return conversion.escos ? sprite_width : char_width;
 }
 
-int cell_height_of(const settings& conversion) {
+int cell_height_of(const conversion_options& conversion) {
     if (conversion.custom_height != 0) {
         return conversion.custom_height;
     }
@@ -40,7 +40,7 @@ int cell_height_of(const settings& conversion) {
 
 cell_layout make_cell_layout(const view_settings& view, std::size_t entries,
                              const std::string& map_path) {
-    const settings& conversion = view.conversion;
+    const conversion_options& conversion = view.conversion;
     cell_layout layout;
     layout.cell_width = cell_width_of(conversion);
     layout.cell_height = cell_height_of(conversion);

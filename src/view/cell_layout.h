@@ -25,9 +25,9 @@ struct cell_layout {
 };
 
 /// The cell width that zarnit cuts with: 24 for ESCOS sprite blocks, else 8.
-int cell_width_of(const settings& conversion);
+int cell_width_of(const conversion_options& conversion);
 /// The cell height that zarnit cuts with: -y when given, else 21 for ESCOS, else 8.
-int cell_height_of(const settings& conversion);
+int cell_height_of(const conversion_options& conversion);
 
 /// The layout of a picture whose data files hold `entries` entries. The picture's width comes
 /// from -width (halved with -e, as zarnit halves the picture); the number of cells from the

@@ -21,7 +21,7 @@ namespace {
 /// The kinds of data files that zarnit writes, each shown its own way.
 enum class view_family { hires, overlays, multicolor, fli, escos_hires, escos_multicolor, frames };
 
-view_family family_of(const settings& conversion) {
+view_family family_of(const conversion_options& conversion) {
     bool hires = conversion.mode == display_mode::hires;
     if (conversion.escos) {
         check(!conversion.sprite_overlays && !conversion.interlace &&

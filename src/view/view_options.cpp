@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
 
@@ -113,7 +114,7 @@ constexpr int largest_cell_height = 256;
 
 /// Applies one option; false when `option` is none of ours.
 bool apply_option(const std::string& option, argument_reader& arguments, view_settings& view) {
-    settings& conversion = view.conversion;
+    conversion_options& conversion = view.conversion;
     if (option == "-h") {
         conversion.mode = display_mode::hires;
     } else if (option == "-mc") {
@@ -138,7 +139,7 @@ bool apply_option(const std::string& option, argument_reader& arguments, view_se
     } else if (option == "-d") {
         conversion.debug = true;
     } else if (option == "-p") {
-        conversion.generate_prg = true;
+        // Accepted so that a conversion's options can be repeated; it changes no data file.
     } else if (option == "-y") {
         conversion.custom_height = arguments.value_of(option, 0, largest_cell_height);
     } else if (option == "-bg") {

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "cli/settings.h"
+#include "common/conversion_options.h"
 
 namespace zarnit {
 
 /// What zarnit-view is asked to do: the conversion's own options, which tell how the data
 /// files were made, plus the colours that zarnit printed and the form of the picture.
 struct view_settings {
-    settings conversion;          ///< zarnit's options, with the same meaning
+    conversion_options conversion;  ///< zarnit's options, with the same meaning
     int bg2_color = no_color;     ///< frame 2's background in the two-frame modes; -bg when absent
     int sprite_color_1 = 0;       ///< $d025, first shared colour of ESCOS multicolor sprites
     int sprite_color_2 = 1;       ///< $d026, second shared colour of ESCOS multicolor sprites

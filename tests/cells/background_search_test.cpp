@@ -14,8 +14,6 @@ namespace {
 
 using testing::StrEq;
 using testing::ThrowsMessage;
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 colorset set_of(std::initializer_list<int> colors) {
     colorset set;
@@ -38,7 +36,7 @@ void PrintTo(const search_case& c, std::ostream* os) {
 class FindBgColorsCellRule : public testing::TestWithParam<search_case> {};
 
 TEST_P(FindBgColorsCellRule, IntersectsTheFourColorCells) {
-    EXPECT_EQ(find_bg_colors(8, GetParam().cells, display_mode::multicolor, false),
+    EXPECT_EQ(find_bg_colors(8, GetParam().cells, display_mode::multicolor, false, silent_report()),
               GetParam().expected);
 }
 
@@ -64,8 +62,9 @@ void PrintTo(const failure_case& c, std::ostream* os) {
 class FindBgColorsCellRuleFails : public testing::TestWithParam<failure_case> {};
 
 TEST_P(FindBgColorsCellRuleFails, WithTheFirstProblemInCellOrder) {
-    EXPECT_THAT([&] { find_bg_colors(8, GetParam().cells, display_mode::asslace, false); },
-                ThrowsMessage<error>(StrEq(GetParam().message)));
+    EXPECT_THAT(
+        [&] { find_bg_colors(8, GetParam().cells, display_mode::asslace, false, silent_report()); },
+        ThrowsMessage<error>(StrEq(GetParam().message)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,17 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FindBgColorsRowRule, OnlyRowsWithFourColorsConstrain) {
     // Rows of four pixels: the cell has six colours, each row at most four.
     charlist cells = {{1, 2, 3, 4, 1, 2, 5, 6}, {7, 7, 7, 7, 2, 3, 4, 5}};
-    EXPECT_EQ(find_bg_colors(4, cells, display_mode::fli, false), set_of({2}));
+    EXPECT_EQ(find_bg_colors(4, cells, display_mode::fli, false, silent_report()), set_of({2}));
 }
 
 TEST(FindBgColorsRowRule, FiveColorRowNeitherConstrainsNorStops) {
     charlist cells = {{1, 2, 3, 4, 5, 9, 9, 9, 9, 9}};
-    EXPECT_EQ(find_bg_colors(5, cells, display_mode::fli, false), colorset::all());
+    EXPECT_EQ(find_bg_colors(5, cells, display_mode::fli, false, silent_report()), colorset::all());
 }
 
 TEST(FindBgColorsRowRule, EmptyResultIsNoErrorHere) {
     charlist cells = {{0, 1, 2, 3}, {4, 5, 6, 7}};
-    EXPECT_TRUE(find_bg_colors(4, cells, display_mode::fli, false).empty());
+    EXPECT_TRUE(find_bg_colors(4, cells, display_mode::fli, false, silent_report()).empty());
 }
 
 TEST(FindEscosBgColors, OnlyTwoColorBlocksConstrain) {
@@ -116,25 +115,27 @@ TEST(FindEscosMcBgColors, RefusesFiveColorBlocks) {
 
 TEST(BackgroundSearch, DebugLineOnlyForCellAndRowRules) {
     charlist cells = {{1, 2}};
+    std::string printed;
+    report_sink sink = [&](const std::string& line) { printed += line; };
     struct debug_case {
         const char* name;
         std::function<void()> search;
         const char* printed;
     };
     std::vector<debug_case> cases = {
-        {"CellRule", [&] { find_bg_colors(8, cells, display_mode::multicolor, true); },
+        {"CellRule", [&] { find_bg_colors(8, cells, display_mode::multicolor, true, sink); },
          "Find bg colors...\n"},
-        {"RowRule", [&] { find_bg_colors(2, cells, display_mode::fli, true); },
+        {"RowRule", [&] { find_bg_colors(2, cells, display_mode::fli, true, sink); },
          "Find bg colors...\n"},
-        {"NoDebug", [&] { find_bg_colors(8, cells, display_mode::multicolor, false); }, ""},
+        {"NoDebug", [&] { find_bg_colors(8, cells, display_mode::multicolor, false, sink); }, ""},
         {"EscosHires", [&] { find_escos_bg_colors(cells); }, ""},
         {"EscosMulticolor", [&] { find_escos_mc_bg_colors(cells); }, ""},
     };
     for (const debug_case& c : cases) {
         SCOPED_TRACE(c.name);
-        CaptureStdout();
+        printed.clear();
         c.search();
-        EXPECT_EQ(GetCapturedStdout(), c.printed);
+        EXPECT_EQ(printed, c.printed);
     }
 }
 

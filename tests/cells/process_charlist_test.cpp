@@ -5,18 +5,12 @@
 
 #include "common/c64.h"
 #include "common/error.h"
-#include "support/test_support.h"
 
 namespace zarnit {
 namespace {
 
 using testing::StrEq;
 using testing::ThrowsMessage;
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-using testing_support::file_bytes;
-using testing_support::file_exists;
-using testing_support::scoped_temp_dir;
 using bytes = std::vector<std::uint8_t>;
 
 /// A cell of `size` pixels showing the given colours, the first one filling the rest.
@@ -47,14 +41,14 @@ class ProcessCharlist : public testing::TestWithParam<hub_case> {};
 
 TEST_P(ProcessCharlist, ChoosesAndReportsTheBackground) {
     const hub_case& c = GetParam();
-    scoped_temp_dir dir;
     int width = c.escos ? sprite_width : char_width;
     int height = c.escos ? sprite_height : char_height;
-    CaptureStdout();
-    int result = process_charlist(c.mode, c.bg_color, c.escos, false, width, height, false, c.cells,
-                                  dir.file("pic"));
-    EXPECT_EQ(GetCapturedStdout(), c.printed);
-    EXPECT_EQ(result, c.result);
+    std::string printed;
+    charlist_result result =
+        process_charlist(c.mode, c.bg_color, c.escos, false, width, height, false, c.cells,
+                         [&](const std::string& line) { printed += line; });
+    EXPECT_EQ(printed, c.printed);
+    EXPECT_EQ(result.bg_color, c.result);
 }
 
 constexpr std::size_t block = sprite_width * sprite_height;
@@ -108,24 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProcessCharlistFails, TooFewSharedColorCandidates) {
-    scoped_temp_dir dir;
     charlist blocks = {cell_of({1, 2, 3, 4}, block), cell_of({1, 2, 5, 6}, block)};
     EXPECT_THAT(
         [&] {
             process_charlist(display_mode::multicolor, no_color, true, false, 24, 21, false, blocks,
-                             dir.file("pic"));
+                             silent_report());
         },
         ThrowsMessage<error>(StrEq("Too few possible bgcolors found!\n")));
-    EXPECT_FALSE(file_exists(dir.file("pic.bin")));
 }
 
 TEST(ProcessCharlistFails, EmptyFliRowCandidates) {
-    scoped_temp_dir dir;
     charlist cells = {cell_of({0, 1, 2, 3}, 8), cell_of({4, 5, 6, 7}, 8)};
     EXPECT_THAT(
         [&] {
             process_charlist(display_mode::fli, no_color, false, false, 8, 1, false, cells,
-                             dir.file("pic"));
+                             silent_report());
         },
         ThrowsMessage<error>(StrEq("Too few possible bgcolors found!\n")));
 }
@@ -143,55 +134,40 @@ charlist distinct_cells(int count) {
     return cells;
 }
 
-TEST(ProcessCharlistUnique, WritesOneEntryPerUniqueCellAndTheMap) {
-    scoped_temp_dir dir;
-    std::string base = dir.file("pic");
+charlist_result unique_hub(const charlist& cells) {
+    return process_charlist(display_mode::hires, no_color, false, true, 8, 8, false, cells,
+                            silent_report());
+}
+
+TEST(ProcessCharlistUnique, EncodesOneEntryPerUniqueCellAndTheMap) {
     charlist cells = {cell_of({5}), cell_of({7}), cell_of({5}), cell_of({6})};
-    EXPECT_EQ(
-        process_charlist(display_mode::hires, no_color, false, true, 8, 8, false, cells, base),
-        no_color);
-    EXPECT_EQ(file_bytes(base + "-v.bin"), (bytes{7, 6, 5}));
-    EXPECT_EQ(file_bytes(base + ".bin").size(), 24u);
-    EXPECT_EQ(file_bytes(base + "_map.bin"), (bytes{2, 0, 2, 1}));
+    charlist_result result = unique_hub(cells);
+    EXPECT_EQ(result.bg_color, no_color);
+    EXPECT_EQ(result.chars.screen, (bytes{7, 6, 5}));
+    EXPECT_EQ(result.chars.bitmap.size(), 24u);
+    EXPECT_EQ(result.char_map, (bytes{2, 0, 2, 1}));
 }
 
 TEST(ProcessCharlistUnique, AcceptsExactly256) {
-    scoped_temp_dir dir;
-    std::string base = dir.file("pic");
     charlist cells = distinct_cells(256);
     cells.push_back(cells[0]);
-    process_charlist(display_mode::hires, no_color, false, true, 8, 8, false, cells, base);
-    bytes map = file_bytes(base + "_map.bin");
-    ASSERT_EQ(map.size(), 257u);
+    charlist_result result = unique_hub(cells);
+    ASSERT_EQ(result.char_map.size(), 257u);
     // Cell 0 is all background, the smallest cell: the last unique entry.
-    EXPECT_EQ(map[0], 255);
-    EXPECT_EQ(map[256], 255);
-    EXPECT_EQ(file_bytes(base + "-v.bin").size(), 256u);
+    EXPECT_EQ(result.char_map[0], 255);
+    EXPECT_EQ(result.char_map[256], 255);
+    EXPECT_EQ(result.chars.screen.size(), 256u);
 }
 
-TEST(ProcessCharlistUnique, RefusesMoreThan256BeforeWritingAnything) {
-    scoped_temp_dir dir;
-    std::string base = dir.file("pic");
-    charlist cells = distinct_cells(257);
-    EXPECT_THAT(
-        [&] {
-            process_charlist(display_mode::hires, no_color, false, true, 8, 8, false, cells, base);
-        },
-        ThrowsMessage<error>(StrEq("More than 256 unique chars!")));
-    EXPECT_FALSE(file_exists(base + ".bin"));
-    EXPECT_FALSE(file_exists(base + "_map.bin"));
+TEST(ProcessCharlistUnique, RefusesMoreThan256) {
+    EXPECT_THAT([&] { unique_hub(distinct_cells(257)); },
+                ThrowsMessage<error>(StrEq("More than 256 unique chars!")));
 }
 
-TEST(ProcessCharlistUnique, NoMapWhenTheWriterFails) {
-    scoped_temp_dir dir;
-    std::string base = dir.file("pic");
-    charlist cells = {cell_of({1, 2, 3})};
-    EXPECT_THAT(
-        [&] {
-            process_charlist(display_mode::hires, no_color, false, true, 8, 8, false, cells, base);
-        },
-        ThrowsMessage<error>(StrEq("Too many colors!")));
-    EXPECT_FALSE(file_exists(base + "_map.bin"));
+TEST(ProcessCharlistUnique, NoMapWithoutUniqueCells) {
+    charlist_result result = process_charlist(display_mode::hires, no_color, false, false, 8, 8,
+                                              false, {cell_of({5})}, silent_report());
+    EXPECT_TRUE(result.char_map.empty());
 }
 
 }  // namespace

@@ -3,13 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "common/c64.h"
-#include "support/test_support.h"
 
 namespace zarnit {
 namespace {
-
-using testing_support::file_bytes;
-using testing_support::scoped_temp_dir;
 
 TEST(C64charcompare, FirstDifferenceDecides) {
     EXPECT_LT(c64charcompare({1, 9, 9}, {2, 0, 0}), 0);
@@ -46,12 +42,6 @@ TEST(CalcCharmap, PositionOfEveryCellInProductionOrder) {
     charlist cells = {{1, 0}, {2, 0}, {1, 0}, {1, 1}};
     charlist unique = strip_duplicate_chars(cells);
     EXPECT_EQ(calc_charmap(cells, unique), (std::vector<int>{2, 0, 2, 1}));
-}
-
-TEST(DumpCharmap, OneBytePerCell) {
-    scoped_temp_dir dir;
-    dump_charmap({2, 0, 255, 1}, dir.file("pic.png"));
-    EXPECT_EQ(file_bytes(dir.file("pic.png_map.bin")), (std::vector<std::uint8_t>{2, 0, 255, 1}));
 }
 
 }  // namespace

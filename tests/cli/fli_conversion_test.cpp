@@ -9,6 +9,7 @@ namespace zarnit {
 namespace {
 
 using testing_support::file_bytes;
+using testing_support::file_exists;
 using testing_support::run_result;
 using testing_support::run_zarnit;
 using testing_support::scoped_temp_dir;
@@ -55,11 +56,12 @@ TEST(FliConversion, StopsOnCellsItCannotShow) {
         const char* name;
         std::vector<std::string> rows;
         const char* message;
-        bytes color_ram;
     };
     const failure_case cases[] = {
-        {"NoCommonColor", {"12300000", "45600000"}, "No possible char color found!\n", {}},
-        {"FourColorRow", {"12300000", "12340000"}, "Too many colors in a single FLI row!\n", {3}},
+        {"NoCommonColor", {"12300000", "45600000"}, "pic.png: No possible char color found!\n"},
+        {"FourColorRow",
+         {"12300000", "12340000"},
+         "pic.png: Too many colors in a single FLI row!\n"},
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,9 +72,10 @@ TEST(FliConversion, StopsOnCellsItCannotShow) {
         run_result run = run_zarnit({"-fli", "-bg", "0", "pic.png"}, dir.path().string());
         EXPECT_EQ(run.exit_status, 2);
         EXPECT_EQ(run.err, c.message);
-        EXPECT_EQ(file_bytes(dir.file("pic.png-c.bin")), c.color_ram);
-        EXPECT_EQ(file_bytes(dir.file("pic.png.bin")), bytes{});
-        EXPECT_EQ(file_bytes(dir.file("pic.png-v.bin")), bytes{});
+        // Nothing of the failed conversion is written.
+        for (const char* suffix : {".bin", "-c.bin", "-v.bin"}) {
+            EXPECT_FALSE(file_exists(dir.file(std::string("pic.png") + suffix))) << suffix;
+        }
     }
 }
 

@@ -102,26 +102,14 @@ TEST(TwoFrameConversion, EachFrameSearchesItsOwnBackgroundAndFrameOnesIsKept) {
     EXPECT_EQ(file_bytes(dir.file("b.png-c.bin")), (bytes{0, 255}));
 }
 
-TEST(TwoFrameConversion, UnmatchedColorRamLeavesTheFrameFilesAsWritten) {
+TEST(TwoFrameConversion, UnmatchedColorRamWritesNothing) {
     scoped_temp_dir dir;
     // Frame 1 shows 1, 2, 3 and frame 2 shows 4, 5, 6 besides the background.
     write_palette_png(dir.file("pic.png"), std::vector<std::string>(8, "0014253600000000"));
     run_result run = run_zarnit({"-mci", "-bg", "0", "pic.png"}, dir.path().string());
     EXPECT_EQ(run.exit_status, 2);
-    EXPECT_EQ(run.err, "Couldn't match color ram values\n");
-    EXPECT_EQ(file_bytes(dir.file("pic.png1-c.bin")), (bytes{1, 255}));
-    EXPECT_EQ(file_bytes(dir.file("pic.png2-c.bin")), (bytes{4, 255}));
-    EXPECT_EQ(file_bytes(dir.file("pic.png1-v.bin")), (bytes{0x32, 0x00}));
-    EXPECT_EQ(file_bytes(dir.file("pic.png2-v.bin")), (bytes{0x65, 0x00}));
-    EXPECT_EQ(file_bytes(dir.file("pic.png1.bin")), repeated(0x39, 0x00));
-    EXPECT_EQ(file_bytes(dir.file("pic.png2.bin")), repeated(0x39, 0x00));
-    // Besides the frame files only the merge's own outputs exist, empty: the first cell
-    // already fails.
-    for (const char* output : {"-c.bin", "1o.bin", "2o.bin", "1-vo.bin", "2-vo.bin"}) {
-        SCOPED_TRACE(output);
-        EXPECT_EQ(file_bytes(dir.file(std::string("pic.png") + output)), bytes{});
-    }
-    EXPECT_EQ(files_in(dir).size(), 12u);
+    EXPECT_EQ(run.err, "pic.png: Couldn't match color ram values\n");
+    EXPECT_EQ(files_in(dir), std::set<std::string>{"pic.png"});
 }
 
 TEST(TwoFrameConversion, RefusesSettingsTheMergeCannotPairBeforeWriting) {
@@ -130,11 +118,11 @@ TEST(TwoFrameConversion, RefusesSettingsTheMergeCannotPairBeforeWriting) {
         const char* message;
     };
     const refusal_case cases[] = {
-        {{"-mci", "-u"}, "-mci and -ass cannot be combined with -u\n"},
-        {{"-ass", "-e2"}, "-mci and -ass cannot be combined with -e or -e2\n"},
-        {{"-mci", "-y", "16"}, "-mci and -ass need the char height 8 (-y)\n"},
-        {{"-mci", "-fli"}, "-mci and -ass cannot be combined with -fli\n"},
-        {{"-ass", "-h"}, "-mci and -ass cannot be combined with -h\n"},
+        {{"-mci", "-u"}, "pic.png: -mci and -ass cannot be combined with -u\n"},
+        {{"-ass", "-e2"}, "pic.png: -mci and -ass cannot be combined with -e or -e2\n"},
+        {{"-mci", "-y", "16"}, "pic.png: -mci and -ass need the char height 8 (-y)\n"},
+        {{"-mci", "-fli"}, "pic.png: -mci and -ass cannot be combined with -fli\n"},
+        {{"-ass", "-h"}, "pic.png: -mci and -ass cannot be combined with -h\n"},
     };
     for (const refusal_case& c : cases) {
         SCOPED_TRACE(c.message);

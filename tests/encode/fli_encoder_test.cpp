@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "common/error.h"
-#include "support/test_support.h"
 
 namespace zarnit {
 namespace {
 
-using testing_support::file_bytes;
-using testing_support::scoped_temp_dir;
 using bytes = std::vector<std::uint8_t>;
 
 /// An 8 x 8 cell from 8 rows of 4 wide pixels (hex digits), each pixel doubled.
@@ -37,17 +34,8 @@ struct encoded_cell {
 };
 
 encoded_cell encode(const c64char& cell, int bg_color) {
-    scoped_temp_dir dir;
     encoded_cell result;
-    {
-        output_file bitmap(dir.file("pic.bin"));
-        output_file color_ram(dir.file("pic-c.bin"));
-        result.pairs = mc_fli_write(cell, bg_color, bitmap, color_ram);
-        bitmap.close();
-        color_ram.close();
-    }
-    result.color_ram = file_bytes(dir.file("pic-c.bin"));
-    result.bitmap = file_bytes(dir.file("pic.bin"));
+    result.pairs = mc_fli_write(cell, bg_color, result.bitmap, result.color_ram);
     return result;
 }
 
@@ -120,42 +108,35 @@ TEST(FliCell, EncodesTheEvenColumnsOnly) {
     EXPECT_EQ(result.pairs[0], (fli_row_pair{1, 2}));
 }
 
-TEST(FliCell, StopsOnRowsWithoutCommonColorBeforeTheColorRamByte) {
-    scoped_temp_dir dir;
-    {
-        output_file bitmap(dir.file("pic.bin"));
-        output_file color_ram(dir.file("pic-c.bin"));
-        c64char cell = wide_cell({"1230", "4560", "0000", "0000", "0000", "0000", "0000", "0000"});
-        EXPECT_THAT([&] { mc_fli_write(cell, 0, bitmap, color_ram); },
-                    testing::ThrowsMessage<error>(testing::StrEq("No possible char color found!")));
-    }
-    EXPECT_TRUE(file_bytes(dir.file("pic-c.bin")).empty());
-    EXPECT_TRUE(file_bytes(dir.file("pic.bin")).empty());
-}
-
-TEST(FliCell, StopsOnFourColorRowAfterTheColorRamByte) {
-    scoped_temp_dir dir;
-    {
-        output_file bitmap(dir.file("pic.bin"));
-        output_file color_ram(dir.file("pic-c.bin"));
+TEST(FliCell, StopsOnRowsWithoutCommonColorOrOnAFourColorRow) {
+    struct failure_case {
+        const char* name;
+        std::vector<std::string> rows;
+        const char* message;
+    };
+    const failure_case cases[] = {
+        {"NoCommonColor",
+         {"1230", "4560", "0000", "0000", "0000", "0000", "0000", "0000"},
+         "No possible char color found!"},
         // Row 0 fixes colour RAM 3; row 1 then holds 1, 2 and 4 besides it.
-        c64char cell = wide_cell({"1230", "1234", "0000", "0000", "0000", "0000", "0000", "0000"});
-        EXPECT_THAT(
-            [&] { mc_fli_write(cell, 0, bitmap, color_ram); },
-            testing::ThrowsMessage<error>(testing::StrEq("Too many colors in a single FLI row!")));
+        {"FourColorRow",
+         {"1230", "1234", "0000", "0000", "0000", "0000", "0000", "0000"},
+         "Too many colors in a single FLI row!"},
+    };
+    for (const failure_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bytes bitmap;
+        bytes color_ram;
+        EXPECT_THAT([&] { mc_fli_write(wide_cell(c.rows), 0, bitmap, color_ram); },
+                    testing::ThrowsMessage<error>(testing::StrEq(c.message)));
+        // Nothing of the failing cell is kept.
+        EXPECT_TRUE(color_ram.empty());
+        EXPECT_TRUE(bitmap.empty());
     }
-    EXPECT_EQ(file_bytes(dir.file("pic-c.bin")), bytes{3});
-    EXPECT_TRUE(file_bytes(dir.file("pic.bin")).empty());
 }
 
 bytes screens_of(const std::vector<fli_row_pair>& pairs) {
-    scoped_temp_dir dir;
-    {
-        output_file screen(dir.file("pic-v.bin"));
-        write_fli_screens(screen, pairs);
-        screen.close();
-    }
-    return file_bytes(dir.file("pic-v.bin"));
+    return write_fli_screens(pairs);
 }
 
 TEST(WriteFliScreens, PutsRowROfEveryCellIntoScreenRPaddedTo1024) {

@@ -115,37 +115,29 @@ INSTANTIATE_TEST_SUITE_P(
                     escos_case{"LowestNonBackgroundWins", no_color, 9, 4, 4, {0xFF, 0xFF, 0xFF}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DumpHiresChars, WritesBitmapAndScreenInCellOrder) {
-    scoped_temp_dir dir;
-    std::string base = dir.file("pic.png");
-    dump_hires_chars(8, 8, no_color, {c64char(64, 5), c64char(64, 12)}, base);
-    EXPECT_EQ(file_bytes(base + ".bin"), bytes(16, 0));
-    EXPECT_EQ(file_bytes(base + "-v.bin"), (bytes{5, 12}));
-    EXPECT_FALSE(testing_support::file_exists(base + "-colors.bin"));
+TEST(DumpHiresChars, EncodesBitmapAndScreenInCellOrder) {
+    encoded_chars encoded = dump_hires_chars(8, no_color, {c64char(64, 5), c64char(64, 12)});
+    EXPECT_EQ(encoded.bitmap, bytes(16, 0));
+    EXPECT_EQ(encoded.screen, (bytes{5, 12}));
+    EXPECT_TRUE(encoded.color_ram.empty());
 }
 
-TEST(DumpHiresChars, EscosBlocksGoToSpriteColorFile) {
-    scoped_temp_dir dir;
-    std::string base = dir.file("pic.png");
-    dump_hires_chars(24, 21, 0, {c64char(24 * 21, 3)}, base);
-    EXPECT_EQ(file_bytes(base + ".bin"), bytes(63, 0xFF));
-    EXPECT_EQ(file_bytes(base + "-colors.bin"), bytes{3});
-    EXPECT_FALSE(testing_support::file_exists(base + "-v.bin"));
+TEST(DumpHiresChars, EscosBlocksKeepTheirSpriteColorInTheColorRam) {
+    encoded_chars encoded = dump_hires_chars(24, 0, {c64char(24 * 21, 3)});
+    EXPECT_EQ(encoded.bitmap, bytes(63, 0xFF));
+    EXPECT_EQ(encoded.color_ram, bytes{3});
+    EXPECT_TRUE(encoded.screen.empty());
 }
 
-TEST(DumpHiresChars, FailingCellLeavesTheEarlierCellsWritten) {
-    scoped_temp_dir dir;
-    std::string base = dir.file("pic.png");
+TEST(DumpHiresChars, FailsOnACellWithThreeColors) {
     c64char bad(64, 1);
     bad[0] = 2;
     bad[1] = 3;
     EXPECT_THAT(
         [&] {
-            dump_hires_chars(8, 8, no_color, {c64char(64, 4), bad}, base);
+            dump_hires_chars(8, no_color, {c64char(64, 4), bad});
         },
         ThrowsMessage<error>(StrEq("Too many colors!")));
-    EXPECT_EQ(file_bytes(base + ".bin"), bytes(8, 0));
-    EXPECT_EQ(file_bytes(base + "-v.bin"), bytes{4});
 }
 
 }  // namespace

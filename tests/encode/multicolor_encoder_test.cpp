@@ -135,26 +135,23 @@ INSTANTIATE_TEST_SUITE_P(
                    0x55}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DumpMcChars, WritesBitmapColorAndScreenInCellOrder) {
-    scoped_temp_dir dir;
-    std::string base = dir.file("pic.png");
+TEST(DumpMcChars, EncodesBitmapColorAndScreenInCellOrder) {
     charlist cells = {char_with_first_row("00cc7733", '0'), c64char(64, 5)};
-    dump_mc_chars(0, 1, display_mode::multicolor, 8, 8, 0, cells, base);
+    encoded_chars encoded = dump_mc_chars(0, 1, display_mode::multicolor, 8, 0, cells);
     bytes bitmap(16, 0);
     bitmap[0] = 0x1B;
     std::fill(bitmap.begin() + 8, bitmap.end(), 0x55);
-    EXPECT_EQ(file_bytes(base + ".bin"), bitmap);
-    EXPECT_EQ(file_bytes(base + "-c.bin"), (bytes{3, no_color}));
-    EXPECT_EQ(file_bytes(base + "-v.bin"), (bytes{0xC7, 0x50}));
+    EXPECT_EQ(encoded.bitmap, bitmap);
+    EXPECT_EQ(encoded.color_ram, (bytes{3, no_color}));
+    EXPECT_EQ(encoded.screen, (bytes{0xC7, 0x50}));
 }
 
-TEST(DumpMcChars, EscosBlocksLeaveTheScreenFileEmpty) {
-    scoped_temp_dir dir;
-    std::string base = dir.file("pic.png");
-    dump_mc_chars(11, 6, display_mode::multicolor, 24, 21, 14, {c64char(24 * 21, 2)}, base);
-    EXPECT_EQ(file_bytes(base + ".bin"), bytes(63, 0xAA));
-    EXPECT_EQ(file_bytes(base + "-c.bin"), bytes{2});
-    EXPECT_TRUE(file_bytes(base + "-v.bin").empty());
+TEST(DumpMcChars, EscosBlocksHaveNoScreenRam) {
+    encoded_chars encoded =
+        dump_mc_chars(11, 6, display_mode::multicolor, 24, 14, {c64char(24 * 21, 2)});
+    EXPECT_EQ(encoded.bitmap, bytes(63, 0xAA));
+    EXPECT_EQ(encoded.color_ram, bytes{2});
+    EXPECT_TRUE(encoded.screen.empty());
 }
 
 }  // namespace

@@ -3,23 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "common/c64.h"
 #include "common/error.h"
-#include "support/test_support.h"
 
 namespace zarnit {
 namespace {
 
-using testing_support::file_bytes;
-using testing_support::scoped_temp_dir;
-using testing_support::write_bytes;
 using bytes = std::vector<std::uint8_t>;
 
 TEST(SwapRow, ExchangesTwoCodesInEveryPixel) {
@@ -150,110 +143,58 @@ TEST(MergeCellProperty, EveryPixelKeepsItsColorInBothFrames) {
     EXPECT_GT(merged_cells, 15000);
 }
 
-/// Frame files of hand-made cells for base name "pic".
-class MergeMciCram : public testing::Test {
-protected:
-    std::string base() const { return dir.file("pic"); }
-
-    void write_frames(const std::vector<frame_cell>& frame1,
-                      const std::vector<frame_cell>& frame2) {
-        write_frame("1", frame1);
-        write_frame("2", frame2);
-        originals.clear();
-        for (const char* suffix : frame_suffixes) {
-            originals.push_back(file_bytes(base() + suffix));
-        }
+/// One frame's encoded cells, as the hub makes them.
+encoded_chars frame_of(const std::vector<frame_cell>& cells) {
+    encoded_chars frame;
+    for (const frame_cell& cell : cells) {
+        frame.bitmap.insert(frame.bitmap.end(), cell.bitmap.begin(), cell.bitmap.end());
+        frame.screen.push_back(static_cast<std::uint8_t>(cell.screen));
+        frame.color_ram.push_back(static_cast<std::uint8_t>(cell.color_ram));
     }
-
-    std::set<std::string> files() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    void expect_frames_untouched() {
-        for (std::size_t i = 0; i < std::size(frame_suffixes); ++i) {
-            SCOPED_TRACE(frame_suffixes[i]);
-            EXPECT_EQ(file_bytes(base() + frame_suffixes[i]), originals[i]);
-        }
-    }
-
-    static constexpr const char* frame_suffixes[] = {"1.bin", "1-v.bin", "1-c.bin",
-                                                     "2.bin", "2-v.bin", "2-c.bin"};
-    scoped_temp_dir dir;
-    std::vector<bytes> originals;
-
-private:
-    void write_frame(const std::string& frame, const std::vector<frame_cell>& cells) {
-        bytes bitmap, screen, color_ram;
-        for (const frame_cell& cell : cells) {
-            bitmap.insert(bitmap.end(), cell.bitmap.begin(), cell.bitmap.end());
-            screen.push_back(static_cast<std::uint8_t>(cell.screen));
-            color_ram.push_back(static_cast<std::uint8_t>(cell.color_ram));
-        }
-        write_bytes(base() + frame + ".bin", bitmap);
-        write_bytes(base() + frame + "-v.bin", screen);
-        write_bytes(base() + frame + "-c.bin", color_ram);
-    }
-};
+    return frame;
+}
 
 const char_bitmap other_bitmap{0x01, 0x02, 0x03, 0x10, 0x20, 0x30, 0x40, 0x80};
 
-TEST_F(MergeMciCram, WritesSharedColorRamAndReplacesFrameFiles) {
-    write_frames({{sample_bitmap, 0x50, 7}, {other_bitmap, 0x12, no_color}},
-                 {{other_bitmap, 0x30, 9}, {sample_bitmap, 0x34, 5}});
-    merge_mci_cram(base());
-
-    EXPECT_EQ(files(), (std::set<std::string>{"pic-c.bin", "pic1.bin", "pic1-v.bin", "pic2.bin",
-                                              "pic2-v.bin"}));
-    EXPECT_EQ(file_bytes(base() + "-c.bin"), (bytes{0, 5}));
-    EXPECT_EQ(file_bytes(base() + "1-v.bin"), (bytes{0x57, 0x12}));
-    EXPECT_EQ(file_bytes(base() + "2-v.bin"), (bytes{0x39, 0x34}));
-    char_bitmap cell0 = swap_char_colors(sample_bitmap, 2, 3);
-    bytes bitmap1(cell0.begin(), cell0.end());
-    bitmap1.insert(bitmap1.end(), other_bitmap.begin(), other_bitmap.end());
-    EXPECT_EQ(file_bytes(base() + "1.bin"), bitmap1);
-    char_bitmap other0 = swap_char_colors(other_bitmap, 2, 3);
-    bytes bitmap2(other0.begin(), other0.end());
-    bitmap2.insert(bitmap2.end(), sample_bitmap.begin(), sample_bitmap.end());
-    EXPECT_EQ(file_bytes(base() + "2.bin"), bitmap2);
+bytes joined(const char_bitmap& a, const char_bitmap& b) {
+    bytes both(a.begin(), a.end());
+    both.insert(both.end(), b.begin(), b.end());
+    return both;
 }
 
-TEST_F(MergeMciCram, UnmatchedCellLeavesFrameFilesAndOnlyAddsOutputs) {
-    write_frames({{sample_bitmap, 0x12, 6}, {sample_bitmap, 0x12, 3}},
-                 {{other_bitmap, 0x34, 6}, {other_bitmap, 0x45, 6}});
-    EXPECT_THAT([&] { merge_mci_cram(base()); },
+TEST(MergeMciCram, ReturnsTheSharedColorRamAndRecodesBothFrames) {
+    encoded_chars frame1 = frame_of({{sample_bitmap, 0x50, 7}, {other_bitmap, 0x12, no_color}});
+    encoded_chars frame2 = frame_of({{other_bitmap, 0x30, 9}, {sample_bitmap, 0x34, 5}});
+    EXPECT_EQ(merge_mci_cram(frame1, frame2), (bytes{0, 5}));
+    EXPECT_EQ(frame1.screen, (bytes{0x57, 0x12}));
+    EXPECT_EQ(frame2.screen, (bytes{0x39, 0x34}));
+    EXPECT_EQ(frame1.bitmap, joined(swap_char_colors(sample_bitmap, 2, 3), other_bitmap));
+    EXPECT_EQ(frame2.bitmap, joined(swap_char_colors(other_bitmap, 2, 3), sample_bitmap));
+    // The frames' own colour RAMs are left as they were.
+    EXPECT_EQ(frame1.color_ram, (bytes{7, no_color}));
+    EXPECT_EQ(frame2.color_ram, (bytes{9, 5}));
+}
+
+TEST(MergeMciCram, FailureLeavesBothFramesAsTheyWere) {
+    // Cell 0 merges (recoding frame 1), cell 1 finds no common colour.
+    encoded_chars frame1 = frame_of({{sample_bitmap, 0x50, 7}, {sample_bitmap, 0x12, 3}});
+    encoded_chars frame2 = frame_of({{other_bitmap, 0x30, 9}, {other_bitmap, 0x45, 6}});
+    const encoded_chars before1 = frame1;
+    const encoded_chars before2 = frame2;
+    EXPECT_THAT([&] { merge_mci_cram(frame1, frame2); },
                 testing::ThrowsMessage<error>(testing::StrEq("Couldn't match color ram values")));
-
-    expect_frames_untouched();
-    EXPECT_EQ(files(), (std::set<std::string>{"pic1.bin", "pic1-v.bin", "pic1-c.bin", "pic2.bin",
-                                              "pic2-v.bin", "pic2-c.bin", "pic-c.bin", "pic1o.bin",
-                                              "pic2o.bin", "pic1-vo.bin", "pic2-vo.bin"}));
-    // The outputs hold the cell before the failing one.
-    EXPECT_EQ(file_bytes(base() + "-c.bin"), bytes{6});
-    EXPECT_EQ(file_bytes(base() + "1-vo.bin"), bytes{0x12});
-    EXPECT_EQ(file_bytes(base() + "2o.bin"), bytes(other_bitmap.begin(), other_bitmap.end()));
+    EXPECT_EQ(frame1.bitmap, before1.bitmap);
+    EXPECT_EQ(frame1.screen, before1.screen);
+    EXPECT_EQ(frame2.bitmap, before2.bitmap);
+    EXPECT_EQ(frame2.screen, before2.screen);
 }
 
-TEST_F(MergeMciCram, RefusesFramesOfDifferentCellCountsBeforeWriting) {
-    write_frames({{sample_bitmap, 0x12, 6}, {sample_bitmap, 0x12, 6}}, {{other_bitmap, 0x34, 6}});
-    EXPECT_THAT([&] { merge_mci_cram(base()); },
-                testing::ThrowsMessage<error>(testing::StrEq(
-                    base() + ": the frame files do not hold the same number of cells")));
-    expect_frames_untouched();
-    EXPECT_EQ(files().size(), 6u);
-}
-
-TEST_F(MergeMciCram, MissingColorRamFileStopsBeforeWriting) {
-    write_frames({{sample_bitmap, 0x12, 6}}, {{other_bitmap, 0x34, 6}});
-    std::filesystem::remove(base() + "1-c.bin");
-    EXPECT_THAT([&] { merge_mci_cram(base()); },
+TEST(MergeMciCram, RefusesFramesOfDifferentCellCounts) {
+    encoded_chars frame1 = frame_of({{sample_bitmap, 0x12, 6}, {sample_bitmap, 0x12, 6}});
+    encoded_chars frame2 = frame_of({{other_bitmap, 0x34, 6}});
+    EXPECT_THAT([&] { merge_mci_cram(frame1, frame2); },
                 testing::ThrowsMessage<error>(
-                    testing::StrEq(base() + "1-c.bin: No such file or directory")));
-    EXPECT_EQ(files(), (std::set<std::string>{"pic1.bin", "pic1-v.bin", "pic2.bin", "pic2-v.bin",
-                                              "pic2-c.bin"}));
+                    testing::StrEq("the two frames do not hold the same number of cells")));
 }
 
 }  // namespace

@@ -105,9 +105,9 @@ TEST(SpriteOverlaysEndToEnd, TooManySpritesStopsTheRun) {
     write_palette_png(dir.file("next.png"), {"01010101"});
     run_result run = run_zarnit({"-s", "pic.png", "next.png"}, dir.path().string());
     EXPECT_EQ(run.exit_status, 2);
-    EXPECT_EQ(run.err, "Too many sprites\n");
+    EXPECT_EQ(run.err, "pic.png: Too many sprites\n");
     EXPECT_EQ(run.out.rfind("\nFailed: Too many sprites at line ", 0), 0u) << run.out;
-    EXPECT_TRUE(file_exists(dir.file("pic.png-swap.a")));
+    EXPECT_FALSE(file_exists(dir.file("pic.png-swap.a")));
     EXPECT_FALSE(file_exists(dir.file("pic.png-sprites.bin")));
     EXPECT_FALSE(file_exists(dir.file("pic.png.bin")));
     EXPECT_FALSE(file_exists(dir.file("next.png.bin")));

@@ -3,14 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/error.h"
-#include "support/test_support.h"
 
 namespace zarnit::Spriteoverlays {
 namespace {
-
-using testing_support::file_bytes;
-using testing_support::scoped_temp_dir;
 
 sprite full_height(int x, int y) {
     sprite shape(x, y, 1);
@@ -42,29 +40,14 @@ struct run_outcome {
 };
 
 run_outcome multiplex(std::vector<sprite>& sprites, bool debug) {
-    scoped_temp_dir dir;
     run_outcome outcome;
-    testing::internal::CaptureStdout();
-    {
-        output_file swap_file(dir.file("swap.a"));
-        sprite_multiplexer multiplexer(swap_file, sprites, debug);
-        try {
-            for (const sprite& arriving : sprites) {
-                multiplexer.handle(arriving);
-            }
-            multiplexer.finish();
-            outcome.slots = multiplexer.slot_table();
-        } catch (...) {
-            std::fflush(stdout);
-            testing::internal::GetCapturedStdout();
-            throw;
-        }
-        swap_file.close();
+    sprite_multiplexer multiplexer(outcome.swap, sprites, debug,
+                                   [&](const std::string& line) { outcome.out += line; });
+    for (const sprite& arriving : sprites) {
+        multiplexer.handle(arriving);
     }
-    std::fflush(stdout);
-    outcome.out = testing::internal::GetCapturedStdout();
-    std::vector<std::uint8_t> bytes = file_bytes(dir.file("swap.a"));
-    outcome.swap.assign(bytes.begin(), bytes.end());
+    multiplexer.finish();
+    outcome.slots = multiplexer.slot_table();
     return outcome;
 }
 
@@ -119,17 +102,16 @@ TEST(SpriteMultiplexer, SwapOutSeesSpritesAfterTheirPullUp) {
 
 TEST(SpriteMultiplexer, FailsWhenNoHardwareSpriteEndsAboveTheLine) {
     std::vector<sprite> sprites = nine_sprites(full_height(210, 0), full_height(5, 15));
-    testing::internal::CaptureStdout();
-    scoped_temp_dir dir;
-    output_file swap_file(dir.file("swap.a"));
-    sprite_multiplexer multiplexer(swap_file, sprites, false);
+    std::string printed;
+    std::string swap_code;
+    sprite_multiplexer multiplexer(swap_code, sprites, false,
+                                   [&](const std::string& line) { printed += line; });
     for (int k = 0; k < 8; ++k) {
         multiplexer.handle(sprites[k]);
     }
     EXPECT_THAT([&] { multiplexer.handle(sprites[8]); },
                 testing::ThrowsMessage<error>(testing::StrEq("Too many sprites")));
-    std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nFailed: Too many sprites at line 13\n");
+    EXPECT_EQ(printed, "\nFailed: Too many sprites at line 13\n");
 }
 
 }  // namespace

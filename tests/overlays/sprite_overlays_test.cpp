@@ -10,14 +10,19 @@
 namespace zarnit::Spriteoverlays {
 namespace {
 
-using testing_support::file_bytes;
-using testing_support::file_exists;
 using testing_support::image_from_rows;
-using testing_support::scoped_temp_dir;
 
-std::string file_text(const std::string& path) {
-    std::vector<std::uint8_t> bytes = file_bytes(path);
-    return std::string(bytes.begin(), bytes.end());
+/// The overlay stage with its report lines collected.
+struct overlay_run {
+    overlay_result result;
+    std::string printed;
+};
+
+overlay_run run_overlays(indexed_image& image, bool debug, int cell_height = 8) {
+    overlay_run run;
+    run.result = handle_sprite_overlays(image, debug, 8, cell_height,
+                                        [&](const std::string& line) { run.printed += line; });
+    return run;
 }
 
 // The swap file of a picture without problem cells: one empty sprite of colour 0 at (0, 0),
@@ -38,13 +43,13 @@ const char* const empty_swap_file =
     "    lda #>swap_24\n    sta $315\n    jmp return\n\n";
 
 TEST(HandleSpriteOverlays, PictureWithoutProblemCellsGetsOneEmptySprite) {
-    scoped_temp_dir dir;
     indexed_image image = image_from_rows({"0101010177777777", "1111111100000000"});
     indexed_image before = image;
-    std::string base = dir.file("pic.png");
-    EXPECT_EQ(handle_sprite_overlays(base, image, false, 8, 8), 1);
-    EXPECT_EQ(file_text(base + "-swap.a"), empty_swap_file);
-    EXPECT_EQ(file_bytes(base + "-sprites.bin"), std::vector<std::uint8_t>(64, 0));
+    overlay_run run = run_overlays(image, false);
+    EXPECT_EQ(run.result.sprite_count, 1);
+    EXPECT_EQ(run.result.swap_code, empty_swap_file);
+    EXPECT_EQ(run.result.sprite_data, std::vector<std::uint8_t>(64, 0));
+    EXPECT_EQ(run.printed, "");
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 16; ++x) {
             EXPECT_EQ(image.at(x, y), before.at(x, y));
@@ -53,18 +58,14 @@ TEST(HandleSpriteOverlays, PictureWithoutProblemCellsGetsOneEmptySprite) {
 }
 
 TEST(HandleSpriteOverlays, MarksCoveredPixelsAndWritesThePulledUpBlock) {
-    scoped_temp_dir dir;
     indexed_image image(16, 8, 0);
     image.set(9, 2, 1);
     image.set(10, 2, 1);
     image.set(12, 5, 2);
-    std::string base = dir.file("pic.png");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(handle_sprite_overlays(base, image, true, 8, 8), 1);
-    std::fflush(stdout);
+    overlay_run run = run_overlays(image, true);
+    EXPECT_EQ(run.result.sprite_count, 1);
     // Every option solves the one cell; the last one tried is colour 0's only start point.
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "swap in sprite x: 8 y: 0 color: 0 height: 8\n");
+    EXPECT_EQ(run.printed, "swap in sprite x: 8 y: 0 color: 0 height: 8\n");
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 16; ++x) {
             SCOPED_TRACE(testing::Message() << x << ", " << y);
@@ -80,54 +81,49 @@ TEST(HandleSpriteOverlays, MarksCoveredPixelsAndWritesThePulledUpBlock) {
     }
     expected[3 * 15] = 0x9f;
     expected[3 * 18] = 0xf7;
-    EXPECT_EQ(file_bytes(base + "-sprites.bin"), expected);
-    EXPECT_THAT(file_text(base + "-swap.a"),
+    EXPECT_EQ(run.result.sprite_data, expected);
+    EXPECT_THAT(run.result.swap_code,
                 testing::HasSubstr("    lda #32\n    sta $d000\n    lda #37\n    sta $d001\n"));
 }
 
-TEST(HandleSpriteOverlays, TooManySpritesOnOneRowStopsBeforeTheSpriteFile) {
+TEST(HandleSpriteOverlays, TooManySpritesOnOneRowStops) {
     // Nine cells 32 columns apart on one row, each with one pixel of colour 2 on its bottom
     // row: nine sprites that all reach that row.
-    scoped_temp_dir dir;
     indexed_image image(288, 16, 0);
     for (int k = 0; k < 9; ++k) {
         image.set(32 * k + 1, 8, 1);
         image.set(32 * k + 3, 15, 2);
     }
-    std::string base = dir.file("pic.png");
-    testing::internal::CaptureStdout();
-    EXPECT_THAT([&] { handle_sprite_overlays(base, image, false, 8, 8); },
-                testing::ThrowsMessage<error>(testing::StrEq("Too many sprites")));
-    std::fflush(stdout);
-    EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                testing::MatchesRegex("\nFailed: Too many sprites at line 1[0-9]\n"));
-    EXPECT_FALSE(file_exists(base + "-sprites.bin"));
-    EXPECT_TRUE(file_exists(base + "-swap.a"));
+    std::string printed;
+    EXPECT_THAT(
+        [&] {
+            handle_sprite_overlays(image, false, 8, 8,
+                                   [&](const std::string& line) { printed += line; });
+        },
+        testing::ThrowsMessage<error>(testing::StrEq("Too many sprites")));
+    EXPECT_THAT(printed, testing::MatchesRegex("\nFailed: Too many sprites at line 1[0-9]\n"));
 }
 
 TEST(HandleSpriteOverlays, RefusesWhatTheSearchFieldCannotHold) {
-    scoped_temp_dir dir;
-    std::string base = dir.file("pic.png");
     indexed_image tall(8, 16, 0);
-    EXPECT_THAT([&] { handle_sprite_overlays(base, tall, false, 8, 16); },
-                testing::ThrowsMessage<error>(testing::StrEq(
-                    base + ": sprite overlays (-s) work on 8 x 8 cells, not 8 x 16")));
+    EXPECT_THAT([&] { run_overlays(tall, false, 16); },
+                testing::ThrowsMessage<error>(
+                    testing::StrEq("sprite overlays (-s) work on 8 x 8 cells, not 8 x 16")));
     indexed_image wide(328, 8, 0);
-    EXPECT_THAT([&] { handle_sprite_overlays(base, wide, false, 8, 8); },
-                testing::ThrowsMessage<error>(testing::StrEq(
-                    base + ": sprite overlays (-s) need a picture of at most 320 x 200 pixels, "
-                           "not 328 x 8")));
+    EXPECT_THAT([&] { run_overlays(wide, false); },
+                testing::ThrowsMessage<error>(
+                    testing::StrEq("sprite overlays (-s) need a picture of at most 320 x 200 "
+                                   "pixels, not 328 x 8")));
     indexed_image high(8, 208, 0);
-    EXPECT_THAT([&] { handle_sprite_overlays(base, high, false, 8, 8); },
-                testing::ThrowsMessage<error>(testing::StrEq(
-                    base + ": sprite overlays (-s) need a picture of at most 320 x 200 pixels, "
-                           "not 8 x 208")));
-    EXPECT_FALSE(file_exists(base + "-swap.a"));
-    EXPECT_THAT([&] { check_display_program_sprites(base, 65); },
-                testing::ThrowsMessage<error>(testing::StrEq(
-                    base + ": the display program (-p) holds at most 64 overlay sprites, this "
-                           "picture needs 65")));
-    EXPECT_NO_THROW(check_display_program_sprites(base, 64));
+    EXPECT_THAT([&] { run_overlays(high, false); },
+                testing::ThrowsMessage<error>(
+                    testing::StrEq("sprite overlays (-s) need a picture of at most 320 x 200 "
+                                   "pixels, not 8 x 208")));
+    EXPECT_THAT([&] { check_display_program_sprites(65); },
+                testing::ThrowsMessage<error>(
+                    testing::StrEq("the display program (-p) holds at most 64 overlay sprites, "
+                                   "this picture needs 65")));
+    EXPECT_NO_THROW(check_display_program_sprites(64));
 }
 
 }  // namespace

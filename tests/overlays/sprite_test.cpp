@@ -7,16 +7,12 @@
 namespace zarnit::Spriteoverlays {
 namespace {
 
-using testing_support::file_bytes;
 using testing_support::image_from_rows;
-using testing_support::scoped_temp_dir;
 
 std::vector<std::uint8_t> dumped(const sprite& shape) {
-    scoped_temp_dir dir;
-    output_file out(dir.file("block.bin"));
-    shape.dump(out);
-    out.close();
-    return file_bytes(dir.file("block.bin"));
+    std::vector<std::uint8_t> block;
+    shape.dump(block);
+    return block;
 }
 
 // 16 x 16: cell (0, 0) holds colours 0, 1, 2; cell (8, 0) only 0 and 2; cell (0, 8) only

@@ -3,20 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/error.h"
 #include "overlays/swap_timing.h"
-#include "support/test_support.h"
 
 namespace zarnit::Spriteoverlays {
 namespace {
-
-using testing_support::file_bytes;
-using testing_support::scoped_temp_dir;
-
-std::string file_text(const std::string& path) {
-    std::vector<std::uint8_t> bytes = file_bytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // A sprite whose bottom row is used, so it is never pulled up.
 sprite full_height(int x, int y, int color) {
@@ -32,12 +26,11 @@ std::string return_block(int label) {
 }
 
 TEST(SwapWriter, CachesRegistersAcrossRoutinesAndCommentsRepeatedLoads) {
-    scoped_temp_dir dir;
     sprite first = full_height(0, 10, 1);
     sprite right = full_height(300, 10, 1);
     sprite lower = full_height(234, 50, 7);
+    std::string out;
     {
-        output_file out(dir.file("swap.a"));
         swap_writer writer(out);
         sprite_slots slots{0, 1, no_color, no_color, no_color, no_color, no_color, no_color};
         writer.dump_state(48, {&first, &right, &first, &first, &first, &first, &first, &first},
@@ -46,7 +39,6 @@ TEST(SwapWriter, CachesRegistersAcrossRoutinesAndCommentsRepeatedLoads) {
         writer.dump_state(0, {&lower, &right, &first, &first, &first, &first, &first, &first},
                           slots);
         writer.fprint_return(writer.first_label());
-        out.close();
     }
     // First routine: everything is written; free hardware sprites 7 to 2 show sprite 0
     // without a pointer. Sprite 1 (x 300) sets bit 1 of $D010 and gets X value 68; its
@@ -76,15 +68,14 @@ TEST(SwapWriter, CachesRegistersAcrossRoutinesAndCommentsRepeatedLoads) {
                 "    lda #100\n    sta $d001\n"
                 "    lda #7\n    sta $d027\n" +
                 return_block(24);
-    EXPECT_EQ(file_text(dir.file("swap.a")), expected);
+    EXPECT_EQ(out, expected);
 }
 
 TEST(SwapWriter, PullsSpritesUpNoHigherThanTwoRowsBelowThePreviousLine) {
-    scoped_temp_dir dir;
     sprite top_row_only(16, 120, 3);
     top_row_only.pixels[5] = 1;
     sprite other = full_height(40, 60, 4);
-    output_file out(dir.file("swap.a"));
+    std::string out;
     swap_writer writer(out);
     sprite_slots slots{0, no_color, no_color, no_color, no_color, no_color, no_color, no_color};
     sprite_state state{&other, &other, &other, &other, &other, &other, &other, &other};
@@ -100,8 +91,8 @@ TEST(SwapWriter, PullsSpritesUpNoHigherThanTwoRowsBelowThePreviousLine) {
 
 TEST(SwapWriter, RunsEachRoutineAfterTheRowsItReplacesAndFailsWhenTooLateForTheNewOnes) {
     // Eight full-height sprites on rows 0-20 (last row on raster line 71), replaced by
-    // sprites starting at `new_row`: the routine starts on line 72, and the eight sets of
-    // stores must be made before the new sprites' first rows.
+    // sprites starting at `new_row`: the routine starts on line 72, and the stores must be
+    // made before the new sprites' first rows.
     struct timing_case {
         int new_row;
         int replaced;
@@ -110,14 +101,14 @@ TEST(SwapWriter, RunsEachRoutineAfterTheRowsItReplacesAndFailsWhenTooLateForTheN
     for (timing_case c :
          {timing_case{40, 8, true}, timing_case{23, 1, true}, timing_case{23, 8, false}}) {
         SCOPED_TRACE(testing::Message() << "row " << c.new_row << ", " << c.replaced << " new");
-        scoped_temp_dir dir;
         std::vector<sprite> old_set, new_set;
         for (int k = 0; k < 8; ++k) {
             old_set.push_back(full_height(30 * k, 0, 1));
             new_set.push_back(full_height(30 * k + 5, c.new_row, 2));
         }
-        output_file out(dir.file("swap.a"));
-        swap_writer writer(out);
+        std::string out;
+        std::string printed;
+        swap_writer writer(out, [&](const std::string& line) { printed += line; });
         sprite_slots slots{0, 1, 2, 3, 4, 5, 6, 7};
         sprite_state state;
         for (int k = 0; k < 8; ++k) {
@@ -128,18 +119,14 @@ TEST(SwapWriter, RunsEachRoutineAfterTheRowsItReplacesAndFailsWhenTooLateForTheN
             state[k] = &new_set[k];
             slots[k] = 8 + k;
         }
-        testing::internal::CaptureStdout();
         if (c.shown) {
             writer.dump_state(0, state, slots);
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-            out.close();
-            EXPECT_NE(file_text(dir.file("swap.a")).find(return_block(72) + "swap_72:\n"),
-                      std::string::npos);
+            EXPECT_NE(out.find(return_block(72) + "swap_72:\n"), std::string::npos);
+            EXPECT_EQ(printed, "");
         } else {
             EXPECT_THAT([&] { writer.dump_state(0, state, slots); },
                         testing::ThrowsMessage<error>(testing::StrEq("Too many sprites")));
-            EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                      "\nFailed: Too many sprites at line 21\n");
+            EXPECT_EQ(printed, "\nFailed: Too many sprites at line 21\n");
         }
     }
 }
