@@ -3,9 +3,14 @@
 # Debian ships in the package python3-skimage. The package is downloaded with apt-get and
 # unpacked into a cache folder, not installed; the photos stay out of the repository.
 #
-# usage: bench/fit_photos.sh [build folder]   (default build; configured with
-#        -DZARNIT_BUILD_BENCH=ON)
+# usage: bench/fit_photos.sh [--jpeg] [build folder]   (default build; configured with
+#        -DZARNIT_BUILD_BENCH=ON). --jpeg runs jpeg_fit_bench on the first photo instead.
 set -eu
+jpeg=no
+if [ "${1:-}" = --jpeg ]; then
+    jpeg=yes
+    shift
+fi
 build=${1:-build}
 cache=${ZARNIT_PHOTO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zarnit-photos}
 data=$cache/usr/lib/python3/dist-packages/skimage/data
@@ -14,6 +19,9 @@ photos="astronaut.png chelsea.png coffee.png motorcycle_left.png rocket.jpg
 if [ ! -f "$data/astronaut.png" ]; then
     mkdir -p "$cache"
     (cd "$cache" && apt-get download python3-skimage && dpkg-deb -x python3-skimage_*.deb .)
+fi
+if [ $jpeg = yes ]; then
+    exec "$build/bench/jpeg_fit_bench" "$data/astronaut.png"
 fi
 set --
 for p in $photos; do

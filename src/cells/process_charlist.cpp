@@ -1,5 +1,6 @@
 #include "cells/process_charlist.h"
 
+#include <utility>
 #include <vector>
 
 #include "cells/background_search.h"
@@ -75,13 +76,12 @@ charlist_result process_charlist(display_mode mode, int bg_color, bool escos, bo
         result.chars = dump_chars(mode, result, cell_width, cells);
         return result;
     }
-    charlist unique = strip_duplicate_chars(cells);
-    if (unique.size() > max_unique_chars) {
+    unique_cells unique = find_unique_cells(cells, max_unique_chars);
+    if (unique.too_many) {
         throw error("More than 256 unique chars!");
     }
-    std::vector<int> map = calc_charmap(cells, unique);
-    result.chars = dump_chars(mode, result, cell_width, unique);
-    result.char_map.assign(map.begin(), map.end());
+    result.chars = dump_chars(mode, result, cell_width, unique.cells);
+    result.char_map = std::move(unique.map);
     return result;
 }
 

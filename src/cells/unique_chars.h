@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "cells/cell_grid.h"
@@ -18,5 +20,16 @@ int find_char_in_array(const c64char& cell, const charlist& unique_cells);
 
 /// For every cell, in order, its position in `unique_cells`.
 std::vector<int> calc_charmap(const charlist& cells, const charlist& unique_cells);
+
+/// The distinct cells and the map of a picture, as strip_duplicate_chars and calc_charmap
+/// give them, made in one pass over a sorted index instead of a sorted copy of every cell.
+struct unique_cells {
+    charlist cells;                 ///< the distinct cells, the greatest first
+    std::vector<std::uint8_t> map;  ///< for every cell its position in `cells`
+    bool too_many = false;          ///< more than `limit` distinct cells: both left empty
+};
+
+/// At most `limit` (at most 256) distinct cells; more set `too_many`.
+unique_cells find_unique_cells(const charlist& cells, std::size_t limit);
 
 }  // namespace zarnit

@@ -6,7 +6,7 @@
 #include "cli/display_limits.h"
 #include "color/palette.h"
 #include "common/error.h"
-#include "common/output_file.h"
+#include "common/output_set.h"
 #include "convert/convert_picture.h"
 #include "convert/raw_files.h"
 #include "overlays/sprite.h"
@@ -40,20 +40,14 @@ c64_picture convert_named_picture(const settings& run, const std::string& base_n
     }
 }
 
-void write_raw_files(const std::string& base_name, const c64_picture& picture) {
-    for (const raw_file& file : raw_files(picture)) {
-        output_file out(base_name + file.suffix);
-        for (std::uint8_t byte : file.bytes) {
-            out.put(byte);
-        }
-        out.close();
-    }
-}
-
 }  // namespace
 
 void convert_file(settings& run, const std::string& file_argument) {
     const std::string base_name = make_base_name(file_argument, running_system_name());
+    if (run.generate_prg) {
+        // Before anything is read or written.
+        check_base_name_for_assembler(base_name);
+    }
     rgb_image picture = read_picture(base_name);
     if (run.halve_width) {
         picture = halve_width(picture);
@@ -64,12 +58,17 @@ void convert_file(settings& run, const std::string& file_argument) {
     c64_picture converted = convert_named_picture(run, base_name, image);
     // The background used is forced on the files after this one.
     run.bg_color = converted.frames[0].background;
-    write_raw_files(base_name, converted);
-    if (run.generate_prg) {
-        int second_bg_color = converted.interlace ? converted.frames[1].background : 0;
-        do_generate_prg(run.tool_dir, base_name, run.mode, run.interlace, run.bg_color,
-                        second_bg_color, run.border_color, run.sprite_overlays);
+
+    // Every output of the file goes in place only when the whole conversion succeeded;
+    // until then a failure leaves the earlier outputs as they were.
+    output_set outputs;
+    for (const raw_file& file : raw_files(converted)) {
+        outputs.write(base_name + file.suffix, file.bytes);
     }
+    if (run.generate_prg) {
+        do_generate_prg(run.tool_dir, base_name, converted, outputs, print_line);
+    }
+    outputs.commit();
 }
 
 }  // namespace zarnit

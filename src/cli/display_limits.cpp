@@ -13,24 +13,34 @@ bool has_char_height(const settings& run) {
 
 // The FLI display gives each of the eight pixel rows of a cell its own screen RAM, and the
 // encoder lays out one screen per row of an 8-row cell.
-void check_fli_settings(const settings& run) {
-    check(!run.escos, "-fli cannot be combined with -e or -e2");
-    check(has_char_height(run), "-fli needs the char height 8 (-y)");
+const char* fli_refusal(const settings& run) {
+    if (run.escos) {
+        return "-fli cannot be combined with -e or -e2";
+    }
+    if (!has_char_height(run)) {
+        return "-fli needs the char height 8 (-y)";
+    }
+    return nullptr;
 }
 
 // Every display program shows one 40 x 25 cell screen from a plain bitmap, its screen RAM and
 // colour RAM, laid out cell by cell in rows of 40.
-void check_display_program(const settings& run, const std::string& base_name, int width,
-                           int height) {
-    check(!run.escos,
-          "-p cannot be combined with -e or -e2: there is no display program for ESCOS");
-    check(!run.unique_chars,
-          "-p cannot be combined with -u: the display programs show a bitmap, not unique cells");
-    check(has_char_height(run), "-p needs the char height 8 (-y)");
-    if (width != screen_width || height != screen_height) {
-        throw error(base_name + ": the display program (-p) shows pictures of 320 x 200 pixels, " +
-                    "not " + std::to_string(width) + " x " + std::to_string(height));
+std::string display_program_refusal(const settings& run, int width, int height) {
+    if (run.escos) {
+        return "-p cannot be combined with -e or -e2: there is no display program for ESCOS";
     }
+    if (run.unique_chars) {
+        return "-p cannot be combined with -u: the display programs show a bitmap, not unique "
+               "cells";
+    }
+    if (!has_char_height(run)) {
+        return "-p needs the char height 8 (-y)";
+    }
+    if (width != screen_width || height != screen_height) {
+        return "the display program (-p) shows pictures of 320 x 200 pixels, not " +
+               std::to_string(width) + " x " + std::to_string(height);
+    }
+    return "";
 }
 
 }  // namespace
@@ -38,10 +48,15 @@ void check_display_program(const settings& run, const std::string& base_name, in
 void check_output_can_be_shown(const settings& run, const std::string& base_name, int width,
                                int height) {
     if (run.mode == display_mode::fli) {
-        check_fli_settings(run);
+        if (const char* refusal = fli_refusal(run)) {
+            throw error(base_name + ": " + refusal);
+        }
     }
     if (run.generate_prg) {
-        check_display_program(run, base_name, width, height);
+        std::string refusal = display_program_refusal(run, width, height);
+        if (!refusal.empty()) {
+            throw error(base_name + ": " + refusal);
+        }
     }
 }
 

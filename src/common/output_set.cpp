@@ -174,6 +174,12 @@ void output_set::expect(const std::string& path) {
     one.path = path;
     one.target = resolve_links(path);
     one.external = true;
+    struct stat status;
+    if (stat(one.target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        // The program writes into the device itself; nothing can be kept aside.
+        one.direct = true;
+        one.placed = true;
+    }
     m_entries.push_back(std::move(one));
 }
 

@@ -178,6 +178,8 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
             parse_size(value(), options);
         } else if (arg == "--report") {
             options.report_path = value();
+        } else if (arg == "--compare") {
+            options.compare_path = value();
         } else if (arg == "--help" || arg == "-help") {
             options.show_help = true;
             return options;
@@ -221,7 +223,9 @@ std::string fit_usage() {
            "                               them (default zarnit); the output keeps zarnit's\n"
            "                               palette values\n"
            "Output:\n"
-           "  --report FILE.json           shared colours and the error of every cell\n";
+           "  --report FILE.json           shared colours and the error of every cell\n"
+           "  --compare FILE.png           the source beside what -h, -mc, -fli, -mci and -ass\n"
+           "                               show of it, each with its error from a distance\n";
 }
 
 std::string dither_name(dither_kind kind) {

@@ -39,6 +39,7 @@ struct fit_options {
     int width = 0;   ///< picture width as zarnit sees it; 0 for the mode's default
     int height = 0;  ///< picture height; 0 for the mode's default
     std::string report_path;
+    std::string compare_path;  ///< --compare: the source beside every bitmap mode's result
     std::string input_path;
     std::string output_path;
     bool show_help = false;

@@ -97,6 +97,29 @@ bool keep_as_it_is(const rgb_image& source, const fit_options& options, fit_resu
 
 }  // namespace
 
+rgb_image scaled_source(const rgb_image& source, const fit_options& options,
+                        const fit_geometry& geometry) {
+    rgb_image logical;
+    if (takes_one_to_one(source, options, geometry)) {
+        logical = one_to_one_logical(source, geometry);
+        adjust_tone(logical, options.tone);
+        return logical;
+    }
+    scale_request request;
+    request.width = geometry.logical_width;
+    request.height = geometry.logical_height;
+    request.pixel_aspect = geometry.pixel_aspect;
+    request.kind = options.scale;
+    request.letterbox = palette_rgb(options.letterbox_color);
+    request.tone = options.tone;
+    return scale_picture(source, request);
+}
+
+decode_size source_size_needed(const fit_options& options) {
+    fit_geometry g = geometry_for(options);
+    return decode_size{g.picture_width() * g.file_width_factor + 1, g.picture_height() + 1};
+}
+
 indexed_image to_zarnit_picture(const std::vector<std::uint8_t>& logical,
                                 const fit_geometry& geometry) {
     indexed_image picture(geometry.picture_width(), geometry.picture_height());
@@ -134,27 +157,13 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
     result.geometry = geometry_for(options);
     const fit_geometry& g = result.geometry;
 
-    bool one_to_one = takes_one_to_one(source, options, g);
-    if (one_to_one && keep_as_it_is(source, options, result)) {
+    if (takes_one_to_one(source, options, g) && keep_as_it_is(source, options, result)) {
         return result;
     }
 
     stage("scaling");
-    scale_request request;
-    request.width = g.logical_width;
-    request.height = g.logical_height;
-    request.pixel_aspect = g.pixel_aspect;
-    request.kind = options.scale;
-    request.letterbox = palette_rgb(options.letterbox_color);
-    request.tone = options.tone;
-    display_colors shown = shown_colors(options.mode, options.palette);
-    if (one_to_one) {
-        rgb_image logical = one_to_one_logical(source, g);
-        adjust_tone(logical, options.tone);
-        result.target = make_target(logical, shown);
-    } else {
-        result.target = make_target(scale_picture(source, request), shown);
-    }
+    result.target =
+        make_target(scaled_source(source, options, g), shown_colors(options.mode, options.palette));
 
     stage("choosing colours");
     float mix_weight = mix_weight_for(options.dither);

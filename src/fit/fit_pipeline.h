@@ -10,6 +10,7 @@
 #include "fit/fit_geometry.h"
 #include "fit/fit_options.h"
 #include "fit/fit_target.h"
+#include "picture/picture_reader.h"
 #include "picture/rgb_image.h"
 
 namespace zarnit {
@@ -27,6 +28,16 @@ struct fit_result {
     indexed_image zarnit_picture;
     rgb_image output;
 };
+
+/// The source on the logical grid of the geometry, as the fit aims at it: taken 1:1 or
+/// scaled as the options say, with the tone adjustments applied.
+rgb_image scaled_source(const rgb_image& source, const fit_options& options,
+                        const fit_geometry& geometry);
+
+/// The least size of the source that the fit needs, for decoding a JPEG at a smaller DCT
+/// scale: a pixel more than the output both ways, so that a picture decoded smaller is
+/// never taken for one of the output's size (which is taken 1:1).
+decode_size source_size_needed(const fit_options& options);
 
 /// Called at the start of each stage with its name.
 using stage_callback = std::function<void(const char* stage)>;

@@ -6,7 +6,7 @@ namespace zarnit::Spriteoverlays {
 
 sprite_multiplexer::sprite_multiplexer(std::string& swap_code, std::vector<sprite>& sprites,
                                        bool debug, report_sink sink)
-    : m_sprites(sprites), m_writer(swap_code), m_debug(debug), m_sink(std::move(sink)) {
+    : m_sprites(sprites), m_writer(swap_code, sink), m_debug(debug), m_sink(std::move(sink)) {
     check(!sprites.empty(), "sprite overlays without a sprite");
     m_slot_table.fill(no_color);
 }

@@ -42,12 +42,6 @@ int compare(const sprite_row& a, const sprite_row& b) {
     return a.y - b.y;
 }
 
-std::string formatted(const char* format, int value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 /// The first row of the sprite that shows a pixel; none when it shows none.
 int first_used_row(const sprite& shown) {
     for (int row = 0; row < sprite_height; ++row) {
@@ -110,25 +104,26 @@ void swap_writer::dump_state(int line, const sprite_state& state, const sprite_s
         int pixel_deadline =
             deadline == no_deadline || used_row == no_deadline ? no_deadline : deadline + used_row;
         if (slot_table[i] != no_color && slot_table[i] != m_pointer_cache[i]) {
-            add_store(stores, slot_table[i], formatted("    sta sprite_ptrs + %d\n", i), slot,
+            add_store(stores, slot_table[i], string_printf("    sta sprite_ptrs + %d\n", i), slot,
                       deadline);
             m_pointer_cache[i] = slot_table[i];
         }
         int x_value = (shown.x() + sprite_x_offset) % (x_low_byte_max + 1);
         if (x_value != m_x_cache[i]) {
-            add_store(stores, x_value, formatted("    sta $d00%x\n", 2 * i), slot, pixel_deadline);
+            add_store(stores, x_value, string_printf("    sta $d00%x\n", 2 * i), slot,
+                      pixel_deadline);
             m_x_cache[i] = x_value;
         }
         // The Y register only counts when the VIC-II compares it, after the sprite that the
         // hardware sprite shows now has ended.
         int y_value = shown.y() + sprite_y_offset;
         if (y_value != m_y_cache[i]) {
-            add_store(stores, y_value, formatted("    sta $d00%x\n", 2 * i + 1), 0, deadline);
+            add_store(stores, y_value, string_printf("    sta $d00%x\n", 2 * i + 1), 0, deadline);
             m_y_cache[i] = y_value;
         }
         if (shown.color() != m_color_cache[i]) {
-            add_store(stores, shown.color(), formatted("    sta $%x\n", color_register + i), slot,
-                      pixel_deadline);
+            add_store(stores, shown.color(), string_printf("    sta $%x\n", color_register + i),
+                      slot, pixel_deadline);
             m_color_cache[i] = shown.color();
         }
     }
@@ -159,7 +154,7 @@ void swap_writer::add_store(std::vector<pending_store>& stores, int value, const
     } else {
         m_routine_cycles += load_cycles;
     }
-    pending.text += formatted("    lda #%d\n", value) + store;
+    pending.text += string_printf("    lda #%d\n", value) + store;
     m_last_loaded = value;
     m_routine_cycles += store_cycles;
     pending.cycles = m_routine_cycles;
@@ -190,7 +185,7 @@ void swap_writer::check_deadlines(const std::vector<pending_store>& stores, int 
             (store.deadline != no_deadline &&
              latest_store_line(label, store.cycles, shown_sprites()) > store.deadline)) {
             int row = (store.deadline != no_deadline ? store.deadline : label) - sprite_y_offset;
-            std::printf("\nFailed: Too many sprites at line %d\n", row - 2);
+            report(m_sink, "\nFailed: Too many sprites at line %d\n", row - 2);
             throw error("Too many sprites");
         }
     }

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/report.h"
 #include "overlays/sprite.h"
 #include "overlays/swap_timing.h"
 
@@ -27,8 +29,9 @@ using sprite_state = std::array<sprite*, hardware_sprites>;
 /// first rows from there fails with "Too many sprites".
 class swap_writer {
 public:
-    /// Appends the routines to `out`.
-    explicit swap_writer(std::string& out) : m_out(out) {}
+    /// Appends the routines to `out`; the failure line goes to `sink`.
+    explicit swap_writer(std::string& out, report_sink sink = silent_report())
+        : m_out(out), m_sink(std::move(sink)) {}
 
     /// Writes the routine of `state`, which the sprite that opens the next set (at row
     /// line + 2) replaces; pulls the state's sprites up as far as the previous set allows.
@@ -56,6 +59,7 @@ private:
     sprites_on_line shown_sprites() const;
 
     std::string& m_out;
+    report_sink m_sink;
     int m_previous_line = -25;
     bool m_first_routine = true;
     int m_first_label = 0;

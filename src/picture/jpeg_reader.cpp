@@ -80,11 +80,28 @@ bool read_jpeg_header(jpeg_decompress_struct* info, jpeg_failure* failure, std::
     return true;
 }
 
-bool start_jpeg_decompress(jpeg_decompress_struct* info, jpeg_failure* failure) {
+// The scaled size rounds up, as libjpeg's jdiv_round_up does.
+long scaled_size(JDIMENSION size, int denominator) {
+    return (static_cast<long>(size) + denominator - 1) / denominator;
+}
+
+int scale_denominator(const jpeg_decompress_struct* info, int min_width, int min_height) {
+    for (int denominator : {8, 4, 2}) {
+        if (scaled_size(info->image_width, denominator) >= min_width &&
+            scaled_size(info->image_height, denominator) >= min_height) {
+            return denominator;
+        }
+    }
+    return 1;
+}
+
+bool start_jpeg_decompress(jpeg_decompress_struct* info, jpeg_failure* failure, int denominator) {
     if (setjmp(failure->jump)) {
         return false;
     }
     info->out_color_space = JCS_RGB;
+    info->scale_num = 1;
+    info->scale_denom = static_cast<unsigned int>(denominator);
     jpeg_start_decompress(info);
     return true;
 }
@@ -124,7 +141,7 @@ struct jpeg_reader_state {
 
 }  // namespace
 
-rgb_image read_jpeg(picture_file& file) {
+rgb_image read_jpeg(picture_file& file, int min_width, int min_height) {
     const std::string& path = file.path();
     jpeg_reader_state state;
     jpeg_decompress_struct* info = &state.info;
@@ -136,11 +153,14 @@ rgb_image read_jpeg(picture_file& file) {
     if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK) {
         throw_not_supported(path);
     }
-    if (!start_jpeg_decompress(info, &state.failure)) {
+    int denominator =
+        min_width > 0 || min_height > 0 ? scale_denominator(info, min_width, min_height) : 1;
+    if (!start_jpeg_decompress(info, &state.failure, denominator)) {
         throw_unreadable(path, "JPEG", state.failure.message);
     }
-    if (info->output_components != 3 || info->output_width != info->image_width ||
-        info->output_height != info->image_height) {
+    if (info->output_components != 3 ||
+        info->output_width != scaled_size(info->image_width, denominator) ||
+        info->output_height != scaled_size(info->image_height, denominator)) {
         throw_unreadable(path, "JPEG", "unexpected pixel layout");
     }
     int width = static_cast<int>(info->output_width);

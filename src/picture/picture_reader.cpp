@@ -27,13 +27,13 @@ picture_format read_format(picture_file& file) {
     return detect_picture_format({head.data(), got});
 }
 
-rgb_image read_open_picture(picture_file& file) {
+rgb_image read_open_picture(picture_file& file, decode_size at_least) {
     const std::string& path = file.path();
     switch (read_format(file)) {
         case picture_format::png:
             return read_png(file);
         case picture_format::jpeg:
-            return read_jpeg(file);
+            return read_jpeg(file, at_least.width, at_least.height);
         case picture_format::gif:
             return read_gif(file);
         case picture_format::bmp:
@@ -47,13 +47,18 @@ rgb_image read_open_picture(picture_file& file) {
 }  // namespace
 
 rgb_image read_picture(const std::string& path) {
-    picture_file file(path);
-    return read_open_picture(file);
+    return read_picture(path, decode_size{});
 }
 
-rgb_image read_picture_bytes(const std::string& name, std::span<const std::uint8_t> bytes) {
+rgb_image read_picture(const std::string& path, decode_size at_least) {
+    picture_file file(path);
+    return read_open_picture(file, at_least);
+}
+
+rgb_image read_picture_bytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                             decode_size at_least) {
     picture_file file(name, bytes);
-    return read_open_picture(file);
+    return read_open_picture(file, at_least);
 }
 
 }  // namespace zarnit

@@ -59,11 +59,29 @@ bool read_png_header(png_structp png, png_infop info, std::FILE* file) {
     return true;
 }
 
-bool read_png_rows(png_structp png, png_infop info, png_bytepp rows) {
+// Reads the pixels straight into the picture through one row buffer, so that the picture is
+// never held twice. An interlaced picture takes one sweep per pass, each row combined with
+// what the earlier passes left in it.
+bool read_png_rows(png_structp png, png_infop info, rgb_image& picture, png_bytep row) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
-    png_read_image(png, rows);
+    int passes = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7 ? 7 : 1;
+    std::size_t width = static_cast<std::size_t>(picture.width);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < picture.height; ++y) {
+            rgb* pixels = picture.pixels.data() + width * static_cast<std::size_t>(y);
+            for (std::size_t x = 0; x < width; ++x) {
+                row[3 * x] = static_cast<png_byte>(pixels[x].r);
+                row[3 * x + 1] = static_cast<png_byte>(pixels[x].g);
+                row[3 * x + 2] = static_cast<png_byte>(pixels[x].b);
+            }
+            png_read_row(png, row, nullptr);
+            for (std::size_t x = 0; x < width; ++x) {
+                pixels[x] = {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
+            }
+        }
+    }
     png_read_end(png, info);
     return true;
 }
@@ -146,15 +164,15 @@ rgb_image read_png(picture_file& file) {
     if (png_get_rowbytes(state.png, state.info) != row_bytes) {
         throw_unreadable(path, "PNG", "unexpected pixel layout");
     }
-    std::vector<png_byte> bytes(row_bytes * static_cast<std::size_t>(height));
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        rows[y] = bytes.data() + row_bytes * static_cast<std::size_t>(y);
-    }
-    if (!read_png_rows(state.png, state.info, rows.data())) {
+    rgb_image picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::vector<png_byte> row(row_bytes);
+    if (!read_png_rows(state.png, state.info, picture, row.data())) {
         throw_unreadable(path, "PNG", state.failure.message);
     }
-    return rgb_image_from_bytes(width, height, bytes);
+    return picture;
 }
 
 }  // namespace zarnit

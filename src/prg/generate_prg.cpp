@@ -1,17 +1,18 @@
 #include "prg/generate_prg.h"
 
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "common/error.h"
-#include "common/output_file.h"
 #include "common/printable.h"
+#include "common/read_file.h"
+#include "convert/raw_files.h"
 #include "prg/run_program.h"
 
 namespace zarnit {
@@ -90,21 +91,69 @@ void check_base_name_for_assembler(const std::string& base_name) {
     }
 }
 
-void check_data_file_sizes(const Asm6510::prg_template& chosen, const std::string& base_name) {
+const Asm6510::prg_template& template_for(const c64_picture& picture) {
+    // Overlay sprites exist only in hires with -s.
+    return Asm6510::get_template(
+        choose_prg_kind(picture.mode, picture.interlace, !picture.overlay_sprites.empty()));
+}
+
+namespace {
+
+constexpr int basic_start = 0x0801;
+constexpr std::size_t load_address_size = 2;
+
+/// The size of the data file that `block` loads; 0 when the picture has none.
+std::size_t data_size(const Asm6510::data_block& block, const c64_picture& picture) {
+    for (const raw_file& file : raw_files(picture)) {
+        if (file.suffix == block.suffix) {
+            return file.bytes.size();
+        }
+    }
+    return 0;
+}
+
+/// Throws unless `path` holds the whole program: the load address $0801 and `expected`
+/// bytes in all. The assembler may report success for a write that failed on a full disk.
+void check_program_file(const std::string& path, std::size_t expected) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        throw error(printable(path) + ": the assembler wrote no program file");
+    }
+    std::vector<std::uint8_t> program = read_file_bytes(path);
+    if (program.size() != expected) {
+        throw error(printable(path) + ": the assembler wrote " + std::to_string(program.size()) +
+                    " bytes, not the " + std::to_string(expected) +
+                    " bytes of the complete program");
+    }
+    if ((program[0] | program[1] << 8) != basic_start) {
+        throw error(printable(path) + ": the program does not start at $0801");
+    }
+}
+
+}  // namespace
+
+void check_data_file_sizes(const Asm6510::prg_template& chosen, const std::string& base_name,
+                           const c64_picture& picture) {
     for (const Asm6510::data_block& block : chosen.data_files) {
-        std::string path = base_name + block.suffix;
-        std::error_code missing;
-        std::uintmax_t size = std::filesystem::file_size(path, missing);
-        if (missing || size <= static_cast<std::uintmax_t>(block.room)) {
+        std::size_t size = data_size(block, picture);
+        if (size <= static_cast<std::size_t>(block.room)) {
             continue;
         }
         char room[128];
         std::snprintf(room, sizeof room,
-                      "%ju bytes do not fit in the display program, which has room for %d bytes "
+                      "%zu bytes do not fit in the display program, which has room for %d bytes "
                       "from $%04X to $%04X",
                       size, block.room, block.address, block.address + block.room - 1);
-        throw error(printable(path) + ": " + room);
+        throw error(printable(base_name + block.suffix) + ": " + room);
     }
+}
+
+std::size_t expected_program_size(const Asm6510::prg_template& chosen, const c64_picture& picture) {
+    std::size_t end = basic_start;
+    for (const Asm6510::data_block& block : chosen.data_files) {
+        end = std::max(end, static_cast<std::size_t>(block.address) + data_size(block, picture));
+    }
+    return load_address_size + end - basic_start;
 }
 
 std::string assembler_program(const std::string& tool_dir) {
@@ -114,27 +163,31 @@ std::string assembler_program(const std::string& tool_dir) {
     return tool_dir + (cygwin ? "./acme.exe" : "acme");
 }
 
-void do_generate_prg(const std::string& tool_dir, const std::string& base_name, display_mode mode,
-                     bool interlace, int bg_color, int bg_color2, int border_color,
-                     bool sprite_overlays) {
-    const Asm6510::prg_template& chosen =
-        Asm6510::get_template(choose_prg_kind(mode, interlace, sprite_overlays));
+void do_generate_prg(const std::string& tool_dir, const std::string& base_name,
+                     const c64_picture& picture, output_set& outputs, const report_sink& sink) {
+    const Asm6510::prg_template& chosen = template_for(picture);
     check_base_name_for_assembler(base_name);
-    check_data_file_sizes(chosen, base_name);
+    check_data_file_sizes(chosen, base_name, picture);
 
+    // Single-frame pictures fill the second background with 0.
+    int bg_color2 = picture.interlace ? picture.frames[1].background : 0;
     std::string source_name = base_name + ".a";
-    output_file source(source_name);
-    source.write_text(
-        fill_placeholders(chosen.text, {base_name, border_color, bg_color, bg_color2}));
-    source.close();
+    std::string source = fill_placeholders(
+        chosen.text, {base_name, picture.border, picture.frames[0].background, bg_color2});
+    outputs.write(source_name,
+                  {reinterpret_cast<const std::uint8_t*>(source.data()), source.size()});
+    std::string program_name = base_name + ".prg";
+    outputs.expect(program_name);
+    outputs.place();
 
     std::vector<std::string> argv{assembler_program(tool_dir), source_name};
     std::string command = argv[0] + " " + argv[1];
-    std::printf("%s\n", command.c_str());
+    report(sink, "%s\n", command.c_str());
     int exit_code = run_program(argv);
     if (exit_code != 0) {
         throw error(command_message("Command %s exited with code %d", command, exit_code));
     }
+    check_program_file(program_name, expected_program_size(chosen, picture));
 }
 
 }  // namespace zarnit

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+#include "common/c64_picture.h"
 #include "common/display_mode.h"
+#include "common/output_set.h"
+#include "common/report.h"
 #include "prg/asm6510.h"
 
 namespace zarnit {
@@ -27,18 +31,28 @@ std::string fill_placeholders(const std::string& text, const prg_values& values)
 /// command-line argument: no double quote, backslash or control character, no leading "-".
 void check_base_name_for_assembler(const std::string& base_name);
 
+/// The display routine that shows the picture.
+const Asm6510::prg_template& template_for(const c64_picture& picture);
+
 /// Throws when a data file of the picture is larger than the room that the routine's memory
-/// map leaves it, so that the program would overwrite its own data or code. Files that do not
-/// exist are left to the assembler to report.
-void check_data_file_sizes(const Asm6510::prg_template& chosen, const std::string& base_name);
+/// map leaves it, so that the program would overwrite its own data or code.
+void check_data_file_sizes(const Asm6510::prg_template& chosen, const std::string& base_name,
+                           const c64_picture& picture);
+
+/// The size of the complete program file: the load address, then memory from $0801 up to the
+/// end of the data block that the routine loads highest.
+std::size_t expected_program_size(const Asm6510::prg_template& chosen, const c64_picture& picture);
 
 /// The assembler program: "acme", or "./acme.exe" under Cygwin, after `tool_dir`.
 std::string assembler_program(const std::string& tool_dir);
 
-/// Writes `base_name`.a from the fitting display routine, prints the assembler command and
-/// runs the assembler, which writes `base_name`.prg. Throws on any outcome but a clean exit.
-void do_generate_prg(const std::string& tool_dir, const std::string& base_name, display_mode mode,
-                     bool interlace, int bg_color, int bg_color2, int border_color,
-                     bool sprite_overlays);
+/// Makes the display program of the picture, whose data files are in `outputs` under
+/// `base_name`: writes `base_name`.a from the fitting display routine, puts the outputs in
+/// place (the assembler reads the data files under their final names), reports the
+/// assembler command to `sink` and runs the assembler, which writes `base_name`.prg. Throws
+/// on any outcome but a clean exit with a complete program; the caller then rolls the
+/// outputs back.
+void do_generate_prg(const std::string& tool_dir, const std::string& base_name,
+                     const c64_picture& picture, output_set& outputs, const report_sink& sink);
 
 }  // namespace zarnit

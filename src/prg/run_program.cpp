@@ -56,7 +56,12 @@ int run_program(const std::vector<std::string>& argv) {
     // The child writes to the same terminal: what we printed must come first.
     std::fflush(nullptr);
     pid_t child = 0;
-    if (posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) {
+    int spawned = posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ);
+    if (spawned == ENOENT) {
+        std::string program = argv[0].substr(argv[0].find_last_of('/') + 1);
+        throw error(program + " not found; install it");
+    }
+    if (spawned != 0) {
         return not_started_exit_code;
     }
     int status = wait_for(child);

@@ -1,6 +1,7 @@
 #include "studio/studio_command_line.h"
 
-#include "cli/command_line.h"
+#include <charconv>
+
 #include "common/error.h"
 
 namespace zarnit {
@@ -26,11 +27,13 @@ studio_command_line parse_studio_command_line(int argc, const char* const* argv)
         };
         if (arg == "--port") {
             std::string text = value();
-            std::optional<int> port = parse_integer(text);
-            if (!port || *port < 0 || *port > 65535) {
+            int port = -1;
+            auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), port);
+            if (text.empty() || failure != std::errc() || end != text.data() + text.size() ||
+                port < 0 || port > 65535) {
                 throw error("option --port expects a port number 0-65535, not '" + text + "'");
             }
-            line.port = *port;
+            line.port = port;
         } else if (arg == "--host") {
             line.host = value();
             if (line.host.empty()) {
@@ -44,6 +47,11 @@ studio_command_line parse_studio_command_line(int argc, const char* const* argv)
         }
     }
     return line;
+}
+
+std::string studio_tool_dir(const std::string& invocation_path) {
+    std::size_t slash = invocation_path.find_last_of('/');
+    return slash == std::string::npos ? "" : invocation_path.substr(0, slash + 1);
 }
 
 std::string studio_address(const std::string& host, int port) {

@@ -17,6 +17,10 @@ studio_command_line parse_studio_command_line(int argc, const char* const* argv)
 /// The usage text printed by --help.
 extern const char* const studio_usage_text;
 
+/// The folder part of the invocation path, where the studio looks for the assembler as
+/// zarnit does: up to the last '/', or empty.
+std::string studio_tool_dir(const std::string& invocation_path);
+
 /// The address to open in a browser: "http://HOST:PORT/", with an IPv6 host in brackets.
 std::string studio_address(const std::string& host, int port);
 

@@ -1,25 +1,34 @@
 #include "studio/studio_options.h"
 
 #include <array>
+#include <charconv>
 #include <set>
 #include <utility>
 
-#include "cli/command_line.h"
 #include "common/error.h"
 
 namespace zarnit {
 namespace {
 
-// The page's mode names and the zarnit-fit options that select each mode. ESCOS is fitted
-// for -e, whose blocks keep their height on the screen.
-const std::array<std::pair<const char*, std::vector<std::string>>, 7> mode_table = {{
-    {"hires", {"-h"}},
-    {"multicolor", {"-mc"}},
-    {"fli", {"-fli"}},
-    {"mci", {"-mci"}},
-    {"asslace", {"-ass"}},
-    {"escos-hires", {"-e"}},
-    {"escos-multicolor", {"-e", "-mc"}},
+// One mode of the page: its name, the options that select it on zarnit-fit's command line
+// and what the same options set on zarnit's. ESCOS is fitted for -e, whose blocks keep their
+// height on the screen.
+struct mode_entry {
+    const char* name;
+    std::vector<std::string> fit_options;
+    display_mode mode;
+    bool interlace;
+    bool escos;
+};
+
+const std::array<mode_entry, 7> mode_table = {{
+    {"hires", {"-h"}, display_mode::hires, false, false},
+    {"multicolor", {"-mc"}, display_mode::multicolor, false, false},
+    {"fli", {"-fli"}, display_mode::fli, false, false},
+    {"mci", {"-mci"}, display_mode::multicolor, true, false},
+    {"asslace", {"-ass"}, display_mode::asslace, true, false},
+    {"escos-hires", {"-e"}, display_mode::hires, false, true},
+    {"escos-multicolor", {"-e", "-mc"}, display_mode::multicolor, false, true},
 }};
 
 const std::set<std::string> scale_names = {"fit", "fill", "stretch"};
@@ -31,21 +40,28 @@ const std::array<const char*, 5> valued_options = {"dither", "brightness", "cont
 const std::set<std::string> known_parameters = {"mode",     "scale",      "dither", "brightness",
                                                 "contrast", "saturation", "gamma",  "border"};
 
-const std::vector<std::string>& mode_options(const std::string& name) {
-    for (const auto& [mode, options] : mode_table) {
-        if (name == mode) {
-            return options;
+const mode_entry& find_mode(const std::string& name) {
+    for (const mode_entry& entry : mode_table) {
+        if (name == entry.name) {
+            return entry;
         }
     }
     throw error("unknown mode '" + name + "'");
 }
 
 int parse_border(const std::string& text) {
-    std::optional<int> value = parse_integer(text);
-    if (!value || *value < 0 || *value > 15) {
+    int value = -1;
+    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || failure != std::errc() || end != text.data() + text.size() || value < 0 ||
+        value > 15) {
         throw error("border expects a colour index 0-15, not '" + text + "'");
     }
-    return *value;
+    return value;
+}
+
+std::string mode_name_of(const request_parameters& parameters) {
+    auto mode = parameters.find("mode");
+    return mode == parameters.end() ? "hires" : mode->second;
 }
 
 }  // namespace
@@ -53,8 +69,8 @@ int parse_border(const std::string& text) {
 const std::vector<std::string>& studio_mode_names() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list;
-        for (const auto& entry : mode_table) {
-            list.push_back(entry.first);
+        for (const mode_entry& entry : mode_table) {
+            list.push_back(entry.name);
         }
         return list;
     }();
@@ -68,9 +84,7 @@ std::vector<std::string> fit_arguments_for(const request_parameters& parameters)
         }
     }
     std::vector<std::string> arguments;
-    auto mode = parameters.find("mode");
-    for (const std::string& option :
-         mode_options(mode == parameters.end() ? "hires" : mode->second)) {
+    for (const std::string& option : find_mode(mode_name_of(parameters)).fit_options) {
         arguments.push_back(option);
     }
     if (auto scale = parameters.find("scale"); scale != parameters.end()) {
@@ -99,30 +113,16 @@ studio_options parse_studio_options(const request_parameters& parameters) {
     argv.push_back("fitted.png");
     studio_options options;
     options.fit = parse_fit_options(static_cast<int>(argv.size()), argv.data());
-    if (auto mode = parameters.find("mode"); mode != parameters.end()) {
-        options.mode_name = mode->second;
-    }
+    options.mode_name = mode_name_of(parameters);
+    const mode_entry& mode = find_mode(options.mode_name);
+    options.conversion.mode = mode.mode;
+    options.conversion.interlace = mode.interlace;
+    options.conversion.escos = mode.escos;
+    options.conversion.halve_width = options.fit.halve_width;
     if (auto border = parameters.find("border"); border != parameters.end()) {
-        options.border_color = parse_border(border->second);
+        options.conversion.border_color = parse_border(border->second);
     }
     return options;
-}
-
-std::vector<std::string> zarnit_arguments_for(const studio_options& options) {
-    std::vector<std::string> arguments;
-    std::string text = zarnit_mode_options(options.fit.mode, options.fit.halve_width);
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t space = text.find(' ', start);
-        if (space == std::string::npos) {
-            space = text.size();
-        }
-        arguments.push_back(text.substr(start, space - start));
-        start = space + 1;
-    }
-    arguments.push_back("-border");
-    arguments.push_back(std::to_string(options.border_color));
-    return arguments;
 }
 
 }  // namespace zarnit

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/conversion_options.h"
 #include "fit/fit_options.h"
 
 namespace zarnit {
@@ -11,11 +12,12 @@ namespace zarnit {
 /// The parameters of one request, by name.
 using request_parameters = std::map<std::string, std::string>;
 
-/// What the page asks for: zarnit-fit's options and the border colour of the display
-/// program, read through the same parsers that the command lines use.
+/// What the page asks for: zarnit-fit's options, read by zarnit-fit's own parser, and the
+/// options that zarnit's command line gives for the same mode, with the border colour of the
+/// display program.
 struct studio_options {
     fit_options fit;
-    int border_color = 0;
+    conversion_options conversion;
     /// The page's name of the mode (`hires`, `multicolor`, `fli`, `mci`, `asslace`,
     /// `escos-hires`, `escos-multicolor`).
     std::string mode_name = "hires";
@@ -32,9 +34,5 @@ std::vector<std::string> fit_arguments_for(const request_parameters& parameters)
 /// The options of a request: absent parameters keep the command lines' defaults; a bad
 /// value throws the command line's message.
 studio_options parse_studio_options(const request_parameters& parameters);
-
-/// zarnit's arguments (after the program name) that convert the fitted picture and make its
-/// display program: the mode's options and -border.
-std::vector<std::string> zarnit_arguments_for(const studio_options& options);
 
 }  // namespace zarnit

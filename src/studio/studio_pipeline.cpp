@@ -4,12 +4,15 @@
 #include <array>
 #include <utility>
 
-#include "cli/command_line.h"
-#include "cli/conversion_dispatch.h"
 #include "common/error.h"
+#include "common/output_file.h"
 #include "common/read_file.h"
+#include "common/report.h"
+#include "convert/convert_picture.h"
+#include "convert/raw_files.h"
 #include "fit/lab_color.h"
 #include "picture/png_writer.h"
+#include "prg/generate_prg.h"
 #include "studio/scratch_folder.h"
 #include "view/render_view.h"
 
@@ -59,45 +62,60 @@ void measure_error(const fit_result& fit, studio_preview& preview) {
     preview.max_error = worst;
 }
 
-// FIXME: the conversion goes through zarnit's data files in a private folder until it
-// exists in memory; then this becomes one call.
-struct converted_files {
-    scratch_folder folder;
-    std::string base_name = folder.file("picture");
-    settings run;
+struct converted {
+    conversion_options run;
+    c64_picture picture;
 };
 
-void convert_fitted(const fit_result& fit, const studio_options& options, const studio_tools& tools,
-                    bool with_prg, converted_files& files) {
-    std::vector<std::string> arguments = {tools.tool_dir + "zarnit"};
-    for (const std::string& argument : zarnit_arguments_for(options)) {
-        arguments.push_back(argument);
-    }
-    if (with_prg) {
-        arguments.push_back("-p");
-    }
-    parse_result parsed = parse_command_line(arguments);
-    check(parsed.outcome == parse_outcome::convert, "internal error: " + parsed.message);
-    files.run = parsed.run;
+// zarnit's conversion of the fitted picture.
+converted convert_fitted(const fit_result& fit, const studio_options& options) {
+    converted result{options.conversion, {}};
     indexed_image image = fit.zarnit_picture;
-    convert_indexed_picture(files.run, files.base_name, image);
+    result.picture = convert_picture(result.run, image, silent_report());
+    return result;
 }
 
-rgb_image render_converted(const fit_result& fit, const converted_files& files) {
+// FIXME: the renderer and the display program read zarnit's data files, so these go through
+// a private scratch folder until both work from the picture in memory.
+void write_raw_files(const c64_picture& picture, const std::string& base_name) {
+    for (const raw_file& file : raw_files(picture)) {
+        output_file out(base_name + file.suffix);
+        for (std::uint8_t byte : file.bytes) {
+            out.put(byte);
+        }
+        out.close();
+    }
+}
+
+rgb_image render_converted(const fit_result& fit, const converted& done) {
+    scratch_folder folder;
     view_settings view;
-    view.conversion = files.run;
-    view.picture = files.base_name;
+    view.conversion = done.run;
+    view.conversion.bg_color = done.picture.frames[0].background;
+    view.picture = folder.file("picture");
+    write_raw_files(done.picture, view.picture);
     // The width of the picture zarnit was given, before -e halves it.
     view.picture_width = fit.output.width;
-    const std::vector<int>& found = fit.zarnit_colors;
-    if (files.run.interlace && found.size() == 2) {
-        view.bg2_color = found[1];
+    if (done.picture.interlace) {
+        view.bg2_color = done.picture.frames[1].background;
     }
-    if (files.run.escos && files.run.mode == display_mode::multicolor && found.size() == 3) {
-        view.sprite_color_1 = found[1];
-        view.sprite_color_2 = found[2];
+    if (done.picture.escos && done.picture.mode == display_mode::multicolor) {
+        view.sprite_color_1 = done.picture.sprite_color_1;
+        view.sprite_color_2 = done.picture.sprite_color_2;
     }
     return render_view(view);
+}
+
+std::vector<std::uint8_t> make_prg(const converted& done, const studio_tools& tools) {
+    scratch_folder folder;
+    std::string base_name = folder.file("picture");
+    write_raw_files(done.picture, base_name);
+    const c64_picture& picture = done.picture;
+    do_generate_prg(tools.tool_dir, base_name, done.run.mode, done.run.interlace,
+                    picture.frames[0].background,
+                    picture.interlace ? picture.frames[1].background : 0, done.run.border_color,
+                    done.run.sprite_overlays);
+    return read_file_bytes(base_name + ".prg");
 }
 
 }  // namespace
@@ -108,9 +126,7 @@ studio_preview make_preview(const rgb_image& source, const studio_options& optio
     if (on_stage) {
         on_stage("converting");
     }
-    converted_files files;
-    convert_fitted(fit, options, {}, false, files);
-    rgb_image shown = render_converted(fit, files);
+    rgb_image shown = render_converted(fit, convert_fitted(fit, options));
     studio_preview preview;
     preview.png = encode_png(shown);
     preview.width = shown.width;
@@ -194,13 +210,11 @@ studio_file make_studio_file(const rgb_image& source, const std::string& picture
         file.bytes = encode_png(fit.output);
         return file;
     }
-    converted_files files;
-    bool with_prg = kind == studio_file_kind::prg;
-    convert_fitted(fit, options, tools, with_prg, files);
-    if (with_prg) {
-        file.bytes = read_file_bytes(files.base_name + ".prg");
+    converted done = convert_fitted(fit, options);
+    if (kind == studio_file_kind::prg) {
+        file.bytes = make_prg(done, tools);
     } else {
-        file.bytes = encode_png(render_converted(fit, files));
+        file.bytes = encode_png(render_converted(fit, done));
     }
     return file;
 }

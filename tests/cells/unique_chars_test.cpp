@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "common/c64.h"
 
 namespace zarnit {
@@ -42,6 +44,37 @@ TEST(CalcCharmap, PositionOfEveryCellInProductionOrder) {
     charlist cells = {{1, 0}, {2, 0}, {1, 0}, {1, 1}};
     charlist unique = strip_duplicate_chars(cells);
     EXPECT_EQ(calc_charmap(cells, unique), (std::vector<int>{2, 0, 2, 1}));
+}
+
+TEST(FindUniqueCells, GivesTheListAndTheMapOfTheTwoSteps) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        charlist cells;
+        for (int i = 0; i < 200; ++i) {
+            // Few values, so that many cells repeat; covered pixels (no_color) among them.
+            c64char cell(4);
+            for (std::uint8_t& pixel : cell) {
+                int value = static_cast<int>(random() % 4);
+                pixel = static_cast<std::uint8_t>(value == 3 ? no_color : value);
+            }
+            cells.push_back(cell);
+        }
+        charlist expected = strip_duplicate_chars(cells);
+        std::vector<int> expected_map = calc_charmap(cells, expected);
+        unique_cells unique = find_unique_cells(cells, 256);
+        ASSERT_FALSE(unique.too_many);
+        ASSERT_EQ(unique.cells, expected);
+        ASSERT_EQ(std::vector<int>(unique.map.begin(), unique.map.end()), expected_map);
+    }
+}
+
+TEST(FindUniqueCells, StopsBeyondTheLimit) {
+    charlist cells = {{1}, {2}, {3}, {2}};
+    EXPECT_FALSE(find_unique_cells(cells, 3).too_many);
+    unique_cells refused = find_unique_cells(cells, 2);
+    EXPECT_TRUE(refused.too_many);
+    EXPECT_TRUE(refused.cells.empty());
+    EXPECT_TRUE(refused.map.empty());
 }
 
 }  // namespace

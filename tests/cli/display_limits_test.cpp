@@ -61,7 +61,7 @@ TEST_P(RefusedOutput, StopsBeforeAnythingIsWritten) {
     arguments.insert(arguments.end(), {"pic.png", "next.png"});
     auto run = run_zarnit(arguments, dir.path().string());
     EXPECT_EQ(run.exit_status, 2);
-    EXPECT_EQ(run.err, std::string(c.message) + "\n");
+    EXPECT_EQ(run.err, "pic.png: " + std::string(c.message) + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(folder_contents(dir.path().string()), (std::set<std::string>{"pic.png", "next.png"}));
 }
@@ -105,31 +105,31 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-h", "-p"},
                      640,
                      200,
-                     "pic.png: the display program (-p) shows pictures of 320 x 200 pixels, not "
+                     "the display program (-p) shows pictures of 320 x 200 pixels, not "
                      "640 x 200"},
         refusal_case{"ProgramShortMulticolor",
                      {"-mc", "-p"},
                      320,
                      8,
-                     "pic.png: the display program (-p) shows pictures of 320 x 200 pixels, not "
+                     "the display program (-p) shows pictures of 320 x 200 pixels, not "
                      "320 x 8"},
         refusal_case{"ProgramSmallOverlays",
                      {"-s", "-p"},
                      160,
                      200,
-                     "pic.png: the display program (-p) shows pictures of 320 x 200 pixels, not "
+                     "the display program (-p) shows pictures of 320 x 200 pixels, not "
                      "160 x 200"},
         refusal_case{"ProgramTallFli",
                      {"-fli", "-p"},
                      320,
                      208,
-                     "pic.png: the display program (-p) shows pictures of 320 x 200 pixels, not "
+                     "the display program (-p) shows pictures of 320 x 200 pixels, not "
                      "320 x 208"},
         refusal_case{"ProgramNarrowInterlace",
                      {"-mci", "-p"},
                      160,
                      200,
-                     "pic.png: the display program (-p) shows pictures of 320 x 200 pixels, not "
+                     "the display program (-p) shows pictures of 320 x 200 pixels, not "
                      "160 x 200"}),
     [](const auto& info) { return std::string(info.param.name); });
 

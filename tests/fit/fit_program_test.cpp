@@ -133,5 +133,22 @@ TEST(FitProgram, AFullDiskKeepsTheEarlierOutputsAndLeavesNoPart) {
     EXPECT_EQ(disk.names(), (std::vector<std::string>{"filler", "out.png", "r.json"}));
 }
 
+// --compare: the source and five previews, three to a row, each 320 x 200 with a label
+// line under it, written beside the fitted picture.
+TEST(FitProgram, ComparesTheBitmapModesInOnePicture) {
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), testing_support::photo_like_picture(200, 150, 5));
+    auto run = run_fit({"-mc", "--compare", "cmp.png", "in.png", "out.png"}, dir);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(file_exists(dir.file("out.png")));
+    rgb_image compare = read_picture(dir.file("cmp.png"));
+    EXPECT_EQ(compare.width, 3 * (320 + 8) + 8);
+    EXPECT_EQ(compare.height, 2 * (200 + 18) + 8);
+    // The label "source" starts with the top row of an 's', two pixels high, under the source.
+    EXPECT_EQ(compare.at(8 + 2, 8 + 200 + 4), (rgb{255, 255, 255}));
+    EXPECT_EQ(compare.at(8, 8 + 200 + 4), (rgb{0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace zarnit

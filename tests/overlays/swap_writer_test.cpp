@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/error.h"
 #include "overlays/swap_timing.h"
-#include "support/test_support.h"
 
 namespace zarnit::Spriteoverlays {
 namespace {
@@ -91,8 +91,8 @@ TEST(SwapWriter, PullsSpritesUpNoHigherThanTwoRowsBelowThePreviousLine) {
 
 TEST(SwapWriter, RunsEachRoutineAfterTheRowsItReplacesAndFailsWhenTooLateForTheNewOnes) {
     // Eight full-height sprites on rows 0-20 (last row on raster line 71), replaced by
-    // sprites starting at `new_row`: the routine starts on line 72, and the eight sets of
-    // stores must be made before the new sprites' first rows.
+    // sprites starting at `new_row`: the routine starts on line 72, and the stores must be
+    // made before the new sprites' first rows.
     struct timing_case {
         int new_row;
         int replaced;
@@ -107,7 +107,8 @@ TEST(SwapWriter, RunsEachRoutineAfterTheRowsItReplacesAndFailsWhenTooLateForTheN
             new_set.push_back(full_height(30 * k + 5, c.new_row, 2));
         }
         std::string out;
-        swap_writer writer(out);
+        std::string printed;
+        swap_writer writer(out, [&](const std::string& line) { printed += line; });
         sprite_slots slots{0, 1, 2, 3, 4, 5, 6, 7};
         sprite_state state;
         for (int k = 0; k < 8; ++k) {
@@ -118,16 +119,14 @@ TEST(SwapWriter, RunsEachRoutineAfterTheRowsItReplacesAndFailsWhenTooLateForTheN
             state[k] = &new_set[k];
             slots[k] = 8 + k;
         }
-        testing::internal::CaptureStdout();
         if (c.shown) {
             writer.dump_state(0, state, slots);
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
             EXPECT_NE(out.find(return_block(72) + "swap_72:\n"), std::string::npos);
+            EXPECT_EQ(printed, "");
         } else {
             EXPECT_THAT([&] { writer.dump_state(0, state, slots); },
                         testing::ThrowsMessage<error>(testing::StrEq("Too many sprites")));
-            EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                      "\nFailed: Too many sprites at line 21\n");
+            EXPECT_EQ(printed, "\nFailed: Too many sprites at line 21\n");
         }
     }
 }

@@ -102,6 +102,30 @@ TEST(ReadPng, RefusesAlphaInAnyForm) {
     }
 }
 
+// With a least size, a JPEG comes at the smallest DCT scale that still covers it both ways;
+// the scaled sizes round up.
+TEST(ReadJpeg, DecodesAtTheSmallestScaleThatCoversTheSizeAsked) {
+    scoped_temp_dir dir;
+    std::string path = dir.file("big.jpg");
+    write_test_jpeg(path, 100, 60, 3, rgb_bytes(pixels(6000, {200, 100, 50})));
+    struct scale_case {
+        decode_size at_least;
+        int width;
+        int height;
+    };
+    const scale_case cases[] = {
+        {{0, 0}, 100, 60}, {{1, 1}, 13, 8},    {{13, 8}, 13, 8},    {{14, 8}, 25, 15},
+        {{13, 9}, 25, 15}, {{50, 30}, 50, 30}, {{51, 30}, 100, 60}, {{200, 200}, 100, 60},
+    };
+    for (const scale_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at_least.width) + "x" + std::to_string(c.at_least.height));
+        rgb_image picture = read_picture(path, c.at_least);
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        EXPECT_NEAR(picture.at(c.width / 2, c.height / 2).r, 200, 3);
+    }
+}
+
 // A flat picture survives JPEG compression at quality 100 within a step or two.
 TEST(ReadJpeg, DecodesRgbAndGreyToRgb) {
     scoped_temp_dir dir;

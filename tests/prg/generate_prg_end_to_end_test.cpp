@@ -137,12 +137,14 @@ TEST(GenerateProgramFailure, AFailedAssemblerRunStopsTheRunWithItsExitCode) {
         dir.file("tools/zarnit"), {"-p", "pic.png", "next.png"}, dir.path().string());
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(run.err, "Command " + dir.file("tools/") + "acme pic.png.a exited with code 3\n");
-    EXPECT_TRUE(file_exists(dir.file("pic.png.a")));
+    // Nothing of the failed file stays.
+    EXPECT_FALSE(file_exists(dir.file("pic.png.a")));
+    EXPECT_FALSE(file_exists(dir.file("pic.png.bin")));
     EXPECT_FALSE(file_exists(dir.file("pic.png.prg")));
     EXPECT_FALSE(file_exists(dir.file("next.png.bin")));
 }
 
-TEST(GenerateProgramFailure, UnsafeFileNameStopsTheRunAfterTheDataFiles) {
+TEST(GenerateProgramFailure, UnsafeFileNameStopsTheRunBeforeTheDataFiles) {
     scoped_temp_dir dir;
     write_palette_png(dir.file("a\"b.png"), picture_rows);
     auto run = run_zarnit({"-p", "a\"b.png"}, dir.path().string());
@@ -150,7 +152,7 @@ TEST(GenerateProgramFailure, UnsafeFileNameStopsTheRunAfterTheDataFiles) {
     EXPECT_EQ(run.err,
               "Cannot make the display program of a\"b.png: the assembler cannot take a file "
               "name that holds a double quote\n");
-    EXPECT_TRUE(file_exists(dir.file("a\"b.png-v.bin")));
+    EXPECT_FALSE(file_exists(dir.file("a\"b.png-v.bin")));
     EXPECT_FALSE(file_exists(dir.file("a\"b.png.a")));
 }
 

@@ -8,11 +8,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "common/c64_picture.h"
 #include "common/error.h"
+#include "common/output_set.h"
+#include "convert/raw_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -106,8 +111,24 @@ TEST(CheckBaseName, RefusesNamesTheAssemblerWouldReadOtherwise) {
     }
 }
 
+/// A hires picture of 1000 cells with a screen RAM of `screen_size` bytes.
+zarnit::c64_picture hires_picture(std::size_t screen_size = 1000) {
+    zarnit::c64_picture picture;
+    picture.frames[0].screen.assign(screen_size, 1);
+    picture.frames[0].bitmap.assign(8000, 2);
+    picture.frames[0].background = 6;
+    return picture;
+}
+
+TEST(ExpectedProgramSize, RunsUpToTheEndOfTheHighestDataBlock) {
+    zarnit::c64_picture picture = hires_picture();
+    // The bitmap at $6000 ends at $7F40: 2 + $7F40 - $0801 bytes.
+    EXPECT_EQ(zarnit::expected_program_size(zarnit::template_for(picture), picture), 30529u);
+}
+
 // A stand-in for the assembler: a shell script named like it, in a folder used as tool_dir.
-// It records its arguments and its process id, then does what `body` says.
+// It records its arguments and its process id, then does what `body` says; `$program` names
+// a complete program file that it may copy.
 class StandInAssembler : public testing::Test {
 protected:
     void install(const std::string& body) {
@@ -115,15 +136,23 @@ protected:
         std::ofstream(path) << "#!/bin/sh\n"
                             << "printf '%s\\n' \"$#\" \"$@\" > '" << tools.file("arguments")
                             << "'\necho $$ > '" << tools.file("pid") << "'\n"
+                            << "program='" << tools.file("complete.prg") << "'\n"
                             << body << "\n";
         chmod(path.c_str(), 0755);
     }
-    void write_hires_files(int screen_size = 1000) {
-        write_bytes(base + "-v.bin", std::vector<std::uint8_t>(screen_size, 1));
-        write_bytes(base + ".bin", std::vector<std::uint8_t>(8000, 2));
-    }
-    void generate(display_mode mode = display_mode::hires, bool interlace = false) {
-        zarnit::do_generate_prg(tool_dir, base, mode, interlace, 6, 9, 0, false);
+    void generate(const zarnit::c64_picture& picture = hires_picture()) {
+        std::size_t size = zarnit::expected_program_size(zarnit::template_for(picture), picture);
+        std::vector<std::uint8_t> program(size, 0);
+        program[0] = 0x01;
+        program[1] = 0x08;
+        write_bytes(tools.file("complete.prg"), program);
+        zarnit::output_set outputs;
+        for (const zarnit::raw_file& file : zarnit::raw_files(picture)) {
+            outputs.write(base + file.suffix, file.bytes);
+        }
+        zarnit::do_generate_prg(tool_dir, base, picture, outputs,
+                                [&](const std::string& line) { printed += line; });
+        outputs.commit();
     }
     std::string command() const { return tool_dir + "acme " + base + ".a"; }
     std::vector<std::string> arguments() const {
@@ -134,48 +163,66 @@ protected:
         }
         return lines;
     }
+    std::string copy_program() const { return "/bin/cp \"$program\" '" + base + ".prg'"; }
 
     scoped_temp_dir tools;
     scoped_temp_dir pictures;
     std::string tool_dir = tools.path().string() + "/";
     std::string base = pictures.file("my pic.png");
+    std::string printed;
 };
 
 TEST_F(StandInAssembler, CleanExitWritesTheSourceAndPassesItAsTheOneArgument) {
-    install("exit 0");
-    write_hires_files();
-    testing::internal::CaptureStdout();
+    install(copy_program());
     generate();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), command() + "\n");
+    EXPECT_EQ(printed, command() + "\n");
     EXPECT_EQ(arguments(), (std::vector<std::string>{"1", base + ".a"}));
     std::vector<std::uint8_t> source = file_bytes(base + ".a");
     std::string expected = zarnit::fill_placeholders(
-        zarnit::Asm6510::get_template(prg_kind::hires).text, {base, 0, 6, 9});
+        zarnit::Asm6510::get_template(prg_kind::hires).text, {base, 0, 6, 0});
     EXPECT_EQ(std::string(source.begin(), source.end()), expected);
     EXPECT_NE(expected.find("lda #0\n"), std::string::npos);  // border 0 gives "#0"
+    EXPECT_EQ(file_bytes(base + ".prg").size(), 30529u);
 }
 
-TEST_F(StandInAssembler, FailuresStopWithTheCommandAndTheirNumber) {
+TEST_F(StandInAssembler, FailuresStopWithTheCommandOrTheProgramAndLeaveNothing) {
     struct outcome {
-        const char* body;
-        const char* message;
+        std::string body;
+        std::string message;
     };
     const std::vector<outcome> outcomes = {
-        {"exit 3", " exited with code 3"},
-        {"kill -KILL $$", " killed by signal 9"},
-        {"kill -TERM $$", " killed by signal 15"},
-        {"kill -STOP $$", " stopped by signal 19"},
+        {"exit 3", "Command " + command() + " exited with code 3"},
+        {"kill -KILL $$", "Command " + command() + " killed by signal 9"},
+        {"kill -TERM $$", "Command " + command() + " killed by signal 15"},
+        {"kill -STOP $$", "Command " + command() + " stopped by signal 19"},
+        // The assembler reports success for a write that failed on a full disk.
+        {"exit 0", base + ".prg: the assembler wrote no program file"},
+        {"head -c 16384 \"$program\" > '" + base + ".prg'",
+         base + ".prg: the assembler wrote 16384 bytes, not the 30529 bytes of the complete "
+                "program"},
+        {"printf 'xx' > '" + base + ".prg'; tail -c +3 \"$program\" >> '" + base + ".prg'",
+         base + ".prg: the program does not start at $0801"},
     };
-    write_hires_files();
+    // An earlier run's outputs, which every failed run must leave as they are.
+    install(copy_program());
+    zarnit::c64_picture earlier = hires_picture();
+    earlier.frames[0].background = 3;
+    generate(earlier);
+    std::map<std::string, std::vector<std::uint8_t>> before;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures.path())) {
+        before[entry.path().string()] = file_bytes(entry.path().string());
+    }
+    ASSERT_EQ(before.size(), 4u);
     for (const outcome& o : outcomes) {
         SCOPED_TRACE(o.body);
         install(o.body);
-        std::string message = "Command " + command() + o.message;
-        testing::internal::CaptureStdout();
-        EXPECT_THAT([&] { generate(); }, ThrowsMessage<zarnit::error>(StrEq(message)));
-        testing::internal::GetCapturedStdout();
-        // The source stays; a stopped assembler is not left behind.
-        EXPECT_TRUE(file_exists(base + ".a"));
+        EXPECT_THAT([&] { generate(); }, ThrowsMessage<zarnit::error>(StrEq(o.message)));
+        // Nothing of the run stays; a stopped assembler is not left behind.
+        std::map<std::string, std::vector<std::uint8_t>> after;
+        for (const auto& entry : std::filesystem::directory_iterator(pictures.path())) {
+            after[entry.path().string()] = file_bytes(entry.path().string());
+        }
+        EXPECT_EQ(after, before);
         std::ifstream pid_file(tools.file("pid"));
         pid_t pid = 0;
         pid_file >> pid;
@@ -185,60 +232,54 @@ TEST_F(StandInAssembler, FailuresStopWithTheCommandAndTheirNumber) {
     }
 }
 
-TEST_F(StandInAssembler, AnAssemblerThatCannotStartCountsAsExitCode127) {
-    write_hires_files();
-    testing::internal::CaptureStdout();
-    EXPECT_THAT([&] { generate(); }, ThrowsMessage<zarnit::error>(
-                                         StrEq("Command " + command() + " exited with code 127")));
-    testing::internal::GetCapturedStdout();
+TEST_F(StandInAssembler, AMissingAssemblerSaysSo) {
+    EXPECT_THAT([&] { generate(); },
+                ThrowsMessage<zarnit::error>(StrEq("acme not found; install it")));
+    printed.clear();
 
     // With an empty tool_dir the assembler is looked up on the search path.
     const char* saved = std::getenv("PATH");
     std::string saved_path = saved ? saved : "";
     setenv("PATH", tools.path().c_str(), 1);
     tool_dir = "";
-    testing::internal::CaptureStdout();
-    EXPECT_THAT(
-        [&] { generate(); },
-        ThrowsMessage<zarnit::error>(StrEq("Command acme " + base + ".a exited with code 127")));
-    install("exit 0");
+    EXPECT_THAT([&] { generate(); },
+                ThrowsMessage<zarnit::error>(StrEq("acme not found; install it")));
+    install(copy_program());
     EXPECT_NO_THROW(generate());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "acme " + base + ".a\n" + "acme " + base + ".a\n");
+    EXPECT_EQ(printed, "acme " + base + ".a\n" + "acme " + base + ".a\n");
     setenv("PATH", saved_path.c_str(), 1);
 }
 
 TEST_F(StandInAssembler, DataLargerThanItsRoomStopsBeforeTheSourceIsWritten) {
-    install("exit 0");
-    write_hires_files(4096);  // screen RAM $5000-$5FFF: full, but fits
-    testing::internal::CaptureStdout();
-    EXPECT_NO_THROW(generate());
-    testing::internal::GetCapturedStdout();
-    std::remove((base + ".a").c_str());
+    install(copy_program());
+    EXPECT_NO_THROW(generate(hires_picture(4096)));  // screen RAM $5000-$5FFF: full, but fits
 
-    write_hires_files(4097);
-    EXPECT_THAT([&] { generate(); },
+    EXPECT_THAT([&] { generate(hires_picture(4097)); },
                 ThrowsMessage<zarnit::error>(StrEq(
                     base + "-v.bin: 4097 bytes do not fit in the display program, which has room "
                            "for 4096 bytes from $5000 to $5FFF")));
-    EXPECT_FALSE(file_exists(base + ".a"));
 
     // Asslace: the frame's screen RAM ends where the sprite shape starts, at $4400.
-    for (const char* name : {"-c.bin", "1.bin", "2.bin", "2-v.bin"}) {
-        write_bytes(base + name, std::vector<std::uint8_t>(1000, 0));
-    }
-    write_bytes(base + "1-v.bin", std::vector<std::uint8_t>(1040, 0));
-    EXPECT_THAT([&] { generate(display_mode::asslace, true); },
+    zarnit::c64_picture asslace;
+    asslace.mode = display_mode::asslace;
+    asslace.interlace = true;
+    asslace.frames[0].screen.assign(1040, 0);
+    asslace.frames[0].bitmap.assign(1000, 0);
+    asslace.frames[1].screen.assign(1000, 0);
+    asslace.frames[1].bitmap.assign(1000, 0);
+    asslace.color_ram.assign(1000, 0);
+    EXPECT_THAT([&] { generate(asslace); },
                 ThrowsMessage<zarnit::error>(
                     StrEq(base + "1-v.bin: 1040 bytes do not fit in the display program, which has "
                                  "room for 1024 bytes from $4000 to $43FF")));
-    EXPECT_FALSE(file_exists(base + ".a"));
+    // The earlier run's files stay as they were.
+    EXPECT_EQ(file_bytes(base + "-v.bin"), std::vector<std::uint8_t>(4096, 1));
+    EXPECT_FALSE(file_exists(base + "1-v.bin"));
 }
 
 TEST_F(StandInAssembler, UnsafeFileNameStopsBeforeTheSourceIsWritten) {
-    install("exit 0");
+    install(copy_program());
     base = pictures.file("pic\".png");
-    write_hires_files();
     EXPECT_THROW(generate(), zarnit::error);
     EXPECT_FALSE(file_exists(base + ".a"));
     EXPECT_FALSE(file_exists(tools.file("arguments")));

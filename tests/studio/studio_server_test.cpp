@@ -9,9 +9,9 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/command_line.h"
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
+#include "studio/studio_command_line.h"
 #include "studio/studio_service.h"
 #include "support/synthetic_pictures.h"
 #include "support/test_support.h"
@@ -36,7 +36,7 @@ protected:
     static void SetUpTestSuite() {
         studio_limits limits;
         limits.max_upload_bytes = test_upload_limit;
-        service = new studio_service({tool_dir_of(ZARNIT_BINARY)}, limits);
+        service = new studio_service({studio_tool_dir(ZARNIT_BINARY)}, limits);
         server = new studio_server(*service);
         port = server->bind("127.0.0.1", 0);
         serving = std::thread([] { server->run(); });

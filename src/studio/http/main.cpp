@@ -5,7 +5,6 @@
 #include <exception>
 #include <thread>
 
-#include "cli/command_line.h"
 #include "studio/http/studio_server.h"
 #include "studio/studio_command_line.h"
 #include "studio/studio_service.h"
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
         sigaddset(&signals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-        zarnit::studio_service service({zarnit::tool_dir_of(argc > 0 ? argv[0] : "")}, {});
+        zarnit::studio_service service({zarnit::studio_tool_dir(argc > 0 ? argv[0] : "")}, {});
         zarnit::studio_server server(service);
         int port = server.bind(line.host, line.port);
         std::printf("zarnit-studio: serving on %s\n",
