@@ -16,7 +16,7 @@ namespace {
 /// The options that still apply to a file that carries its own mode and colours.
 bool applies_to_editor_files(const std::string& option) {
     return option == "-border" || option == "-frame" || option == "-scale" ||
-           option == "-withborder" || option == "-d" || option == "-p";
+           option == "-withborder" || option == "-flidata" || option == "-d" || option == "-p";
 }
 
 }  // namespace

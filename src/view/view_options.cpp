@@ -44,7 +44,7 @@ const char* const view_usage_text =
     "PICTURE may also be a Koala Paint (.kla), Advanced Art Studio (.ocp), Art Studio\n"
     "(.art), FLI Graph (.bml) or TruePaint (.mci) file, recognised by its load address\n"
     "and size. It carries its own mode and colours: only -border (instead of the file's\n"
-    "border), -frame, -scale and -withborder apply.\n";
+    "border), -frame, -flidata, -scale and -withborder apply.\n";
 
 namespace {
 

@@ -117,6 +117,7 @@ TEST_F(EditorFilesInView, FliFromColourRamAt3C00ShowsABlackBackground) {
     EXPECT_EQ(picture.at(40, 0), get_c64_rgb(0));
     EXPECT_EQ(picture.at(42, 0), get_c64_rgb(10));
     EXPECT_EQ(picture.at(200, 0), get_c64_rgb(0));
+    EXPECT_EQ(shown("pic.fli", file, {"-flidata"}).at(42, 0), get_c64_rgb(10));
 }
 
 TEST_F(EditorFilesInView, TruePaintSharesTheBackgroundAndShiftsFrame2) {
