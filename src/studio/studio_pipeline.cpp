@@ -11,6 +11,8 @@
 #include "convert/convert_picture.h"
 #include "convert/raw_files.h"
 #include "fit/lab_color.h"
+#include "formats/d64_image.h"
+#include "formats/editor_file.h"
 #include "picture/png_writer.h"
 #include "prg/display_program.h"
 #include "studio/scratch_folder.h"
@@ -26,6 +28,20 @@ const std::array<std::pair<const char*, studio_file_kind>, 5> file_kind_names = 
     {"prg", studio_file_kind::prg},
     {"d64", studio_file_kind::d64},
 }};
+
+// The editor format that holds each mode's pictures.
+editor_format editor_format_of(fit_mode mode) {
+    switch (mode) {
+        case fit_mode::hires:
+            return editor_format::art_studio;
+        case fit_mode::fli:
+            return editor_format::fli_graph;
+        case fit_mode::mci:
+            return editor_format::true_paint;
+        default:
+            return editor_format::koala;
+    }
+}
 
 // The editor file that holds each mode; empty where no editor format does.
 std::string editor_extension(fit_mode mode) {
@@ -154,14 +170,11 @@ std::string file_unavailable_reason(studio_file_kind kind, const studio_options&
             if (editor_extension(options.fit.mode).empty()) {
                 return "no editor file holds the " + options.mode_name + " mode";
             }
-            return "the " + editor_extension(options.fit.mode) + " file is not available yet";
+            return "";
         case studio_file_kind::prg:
         case studio_file_kind::d64:
             if (is_escos(options.fit.mode)) {
                 return "there is no display program for ESCOS pictures";
-            }
-            if (kind == studio_file_kind::d64) {
-                return "the .d64 disk image is not available yet";
             }
             return "";
     }
@@ -203,8 +216,14 @@ studio_file make_studio_file(const rgb_image& source, const std::string& picture
         return file;
     }
     converted done = convert_fitted(fit, options);
-    if (kind == studio_file_kind::prg) {
+    if (kind == studio_file_kind::editor) {
+        editor_format format = editor_format_of(options.fit.mode);
+        check_editor_format(done.picture, format, file.name);
+        file.bytes = editor_file_bytes(done.picture, format, file.name);
+    } else if (kind == studio_file_kind::prg) {
         file.bytes = make_prg(done, tools);
+    } else if (kind == studio_file_kind::d64) {
+        file.bytes = make_d64_image(make_prg(done, tools), picture_name, file.name);
     } else {
         file.bytes = encode_png(render_converted(fit, done));
     }

@@ -125,7 +125,7 @@ try {
   await waitForPreview(page, {mode: 'multicolor', dither: 'bayer4'});
   const size = await page.$eval('#preview', (img) => [img.naturalWidth, img.naturalHeight]);
   check(size[0] === 320 && size[1] === 200, `the preview is 320 x 200 (${size})`);
-  const expected = commandLine(['-mc', '--dither', 'bayer4'], ['-mc']);
+  const expected = commandLine(['-mc', '--fit', '--dither', 'bayer4'], ['-mc']);
   check(expected.view.equals(await previewBytes(page)),
         'the preview equals zarnit-view of zarnit of zarnit-fit');
 

@@ -222,6 +222,18 @@ TEST_F(StudioServer, ListsAndMakesTheDownloads) {
     ASSERT_EQ(made.exit_status, 0) << made.err;
     EXPECT_TRUE(prg->body == as_string(file_bytes(dir.file("fit.png.prg"))));
 
+    // The editor file and the disk hold the same picture and program.
+    httplib::Result koala = get("/api/file?picture=" + id + "&kind=editor&mode=multicolor");
+    ASSERT_TRUE(koala);
+    ASSERT_EQ(koala->status, 200) << koala->body;
+    EXPECT_EQ(koala->body.size(), 10003u);
+    EXPECT_EQ(koala->body.substr(0, 2), std::string("\x00\x60", 2));
+    httplib::Result disk = get("/api/file?picture=" + id + "&kind=d64&mode=multicolor&border=6");
+    ASSERT_TRUE(disk);
+    ASSERT_EQ(disk->status, 200) << disk->body;
+    EXPECT_EQ(disk->body.size(), 174848u);
+    EXPECT_NE(disk->body.find(prg->body.substr(2, 200)), std::string::npos);
+
     httplib::Result preview = get("/api/file?picture=" + id + "&kind=preview&mode=hires");
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->get_header_value("Content-Disposition"),
@@ -259,6 +271,8 @@ TEST_F(StudioServer, AnswersBadRequestsWithAStatusAndOneLine) {
          "unknown file kind 'source'; use fitted, preview, editor, prg or d64\n"},
         {"NoProgramForEscos", "/api/file?picture=" + id + "&kind=prg&mode=escos-hires", 501,
          "there is no display program for ESCOS pictures\n"},
+        {"NoEditorFileForAsslace", "/api/file?picture=" + id + "&kind=editor&mode=asslace", 501,
+         "no editor file holds the asslace mode\n"},
     };
     for (const refusal_case& c : cases) {
         SCOPED_TRACE(c.name);
