@@ -5,18 +5,14 @@
 #include <utility>
 
 #include "common/error.h"
-#include "common/output_file.h"
-#include "common/read_file.h"
 #include "common/report.h"
 #include "convert/convert_picture.h"
-#include "convert/raw_files.h"
 #include "fit/lab_color.h"
 #include "formats/d64_image.h"
 #include "formats/editor_file.h"
 #include "picture/png_writer.h"
 #include "prg/display_program.h"
-#include "studio/scratch_folder.h"
-#include "view/render_view.h"
+#include "view/render_picture.h"
 
 namespace zarnit {
 namespace {
@@ -91,35 +87,9 @@ converted convert_fitted(const fit_result& fit, const studio_options& options) {
     return result;
 }
 
-// FIXME: the renderer and the display program read zarnit's data files, so these go through
-// a private scratch folder until both work from the picture in memory.
-void write_raw_files(const c64_picture& picture, const std::string& base_name) {
-    for (const raw_file& file : raw_files(picture)) {
-        output_file out(base_name + file.suffix);
-        for (std::uint8_t byte : file.bytes) {
-            out.put(byte);
-        }
-        out.close();
-    }
-}
-
-rgb_image render_converted(const fit_result& fit, const converted& done) {
-    scratch_folder folder;
-    view_settings view;
-    view.conversion = done.run;
-    view.conversion.bg_color = done.picture.frames[0].background;
-    view.picture = folder.file("picture");
-    write_raw_files(done.picture, view.picture);
-    // The width of the picture zarnit was given, before -e halves it.
-    view.picture_width = fit.output.width;
-    if (done.picture.interlace) {
-        view.bg2_color = done.picture.frames[1].background;
-    }
-    if (done.picture.escos && done.picture.mode == display_mode::multicolor) {
-        view.sprite_color_1 = done.picture.sprite_color_1;
-        view.sprite_color_2 = done.picture.sprite_color_2;
-    }
-    return render_view(view);
+// What the machine shows of the converted picture, without border.
+rgb_image render_converted(const converted& done) {
+    return render_picture(done.picture, 0, "picture");
 }
 
 std::vector<std::uint8_t> make_prg(const converted& done, const studio_tools& tools) {
@@ -134,7 +104,7 @@ studio_preview make_preview(const rgb_image& source, const studio_options& optio
     if (on_stage) {
         on_stage("converting");
     }
-    rgb_image shown = render_converted(fit, convert_fitted(fit, options));
+    rgb_image shown = render_converted(convert_fitted(fit, options));
     studio_preview preview;
     preview.png = encode_png(shown);
     preview.width = shown.width;
@@ -225,7 +195,7 @@ studio_file make_studio_file(const rgb_image& source, const std::string& picture
     } else if (kind == studio_file_kind::d64) {
         file.bytes = make_d64_image(make_prg(done, tools), picture_name, file.name);
     } else {
-        file.bytes = encode_png(render_converted(fit, done));
+        file.bytes = encode_png(render_converted(done));
     }
     return file;
 }

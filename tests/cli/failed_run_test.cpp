@@ -144,16 +144,30 @@ INSTANTIATE_TEST_SUITE_P(
                                     rows(8, "5555555577777777"),
                                     {"-u"},
                                     rows(8, "1230000000000000"),
-                                    "pic.png: Too many colors!\n"},
-                    // The data files are in place while the assembler runs, which fails on the
-                    // missing screen RAM of ESCOS blocks: the earlier files come back.
-                    failed_run_case{"AssemblerFailure",
-                                    {"-e"},
-                                    rows(21, std::string(48, '1')),
-                                    {"-e", "-p"},
-                                    rows(21, std::string(24, '1') + std::string(24, '0')),
-                                    "acme pic.png.a exited with code 1\n"}),
+                                    "pic.png: Too many colors!\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The data files are in place while the assembler runs; when it fails, the earlier files come
+// back. zarnit started through a path runs the assembler beside it: here a stand-in that fails.
+TEST(FailedRun, AFailedAssemblerRunPutsTheEarlierOutputsBack) {
+    scoped_temp_dir dir;
+    std::filesystem::create_directory(dir.file("tools"));
+    std::filesystem::copy_file(ZARNIT_BINARY, dir.file("tools/zarnit"));
+    const std::string failing = "#!/bin/sh\nexit 3\n";
+    testing_support::write_bytes(dir.file("tools/acme"),
+                                 std::vector<std::uint8_t>(failing.begin(), failing.end()));
+    std::filesystem::permissions(dir.file("tools/acme"), std::filesystem::perms::owner_all);
+    write_palette_png(dir.file("pic.png"), rows(200, std::string(320, '1')));
+    ASSERT_EQ(run_zarnit({"pic.png"}, dir.path().string()).exit_status, 0);
+    write_palette_png(dir.file("pic.png"), rows(200, std::string(160, '1') + std::string(160, '0')));
+    folder before = contents_of(dir);
+
+    run_result run = testing_support::run_program(dir.file("tools/zarnit"), {"-p", "pic.png"},
+                                                  dir.path().string());
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.err, "Command " + dir.file("tools/") + "acme pic.png.a exited with code 3\n");
+    EXPECT_EQ(contents_of(dir), before);
+}
 
 TEST(FailedRun, AFullDiskLeavesNoOtherOutput) {
     struct full_case {
