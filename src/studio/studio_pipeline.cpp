@@ -12,7 +12,7 @@
 #include "convert/raw_files.h"
 #include "fit/lab_color.h"
 #include "picture/png_writer.h"
-#include "prg/generate_prg.h"
+#include "prg/display_program.h"
 #include "studio/scratch_folder.h"
 #include "view/render_view.h"
 
@@ -107,15 +107,7 @@ rgb_image render_converted(const fit_result& fit, const converted& done) {
 }
 
 std::vector<std::uint8_t> make_prg(const converted& done, const studio_tools& tools) {
-    scratch_folder folder;
-    std::string base_name = folder.file("picture");
-    write_raw_files(done.picture, base_name);
-    const c64_picture& picture = done.picture;
-    do_generate_prg(tools.tool_dir, base_name, done.run.mode, done.run.interlace,
-                    picture.frames[0].background,
-                    picture.interlace ? picture.frames[1].background : 0, done.run.border_color,
-                    done.run.sprite_overlays);
-    return read_file_bytes(base_name + ".prg");
+    return make_display_program(done.picture, tools.tool_dir);
 }
 
 }  // namespace

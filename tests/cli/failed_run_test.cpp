@@ -144,15 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     rows(8, "5555555577777777"),
                                     {"-u"},
                                     rows(8, "1230000000000000"),
-                                    "pic.png: Too many colors!\n"},
-                    // The data files are in place while the assembler runs, which fails on the
-                    // missing screen RAM of ESCOS blocks: the earlier files come back.
-                    failed_run_case{"AssemblerFailure",
-                                    {"-e"},
-                                    rows(21, std::string(48, '1')),
-                                    {"-e", "-p"},
-                                    rows(21, std::string(24, '1') + std::string(24, '0')),
-                                    "acme pic.png.a exited with code 1\n"}),
+                                    "pic.png: Too many colors!\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FailedRun, AFullDiskLeavesNoOtherOutput) {
