@@ -28,6 +28,10 @@ void output_file::write_bytes(std::span<const std::uint8_t> bytes) {
     if (!is_open()) {
         throw error(m_path + ": write after close");
     }
+    // An empty span may hold no pointer at all, which fwrite must not be given.
+    if (bytes.empty()) {
+        return;
+    }
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_file.get()) != bytes.size()) {
         throw error(system_message(m_path));
     }
