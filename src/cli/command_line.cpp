@@ -172,11 +172,6 @@ std::optional<int> parse_integer(const std::string& text) {
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-std::string tool_dir_of(const std::string& invocation_path) {
-    std::size_t last = invocation_path.find_last_of("/\\|");
-    return last == std::string::npos ? std::string() : invocation_path.substr(0, last + 1);
-}
-
 parse_result parse_command_line(const std::vector<std::string>& arguments) {
     parse_result result;
     const char* program = arguments.empty() ? "" : arguments[0].c_str();

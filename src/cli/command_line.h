@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/settings.h"
+#include "common/tool_dir.h"
 
 namespace zarnit {
 
@@ -29,9 +30,6 @@ parse_result parse_command_line(const std::vector<std::string>& arguments);
 /// The value of an integer option's argument: an optional minus sign, then decimal digits or
 /// digits after the prefix 0x, 0o or 0b; nothing when it is no such number or does not fit.
 std::optional<int> parse_integer(const std::string& text);
-
-/// The longest prefix of the invocation path ending with "/", "\" or "|"; empty when none.
-std::string tool_dir_of(const std::string& invocation_path);
 
 /// The header line and one line per option, as -help prints it.
 std::string option_listing();

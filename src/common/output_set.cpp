@@ -46,7 +46,8 @@ std::string resolve_links(const std::string& path) {
 char random_character() {
     static constexpr char characters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static std::mt19937 generator{std::random_device{}()};
+    // One generator a thread: the studio names temporary files from several threads at once.
+    static thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof characters - 2);
     return characters[pick(generator)];
 }

@@ -6,42 +6,15 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include "common/error.h"
+#include "common/output_set.h"
 
 namespace zarnit {
 namespace {
 
 constexpr int name_attempts = 100;
-constexpr std::size_t random_length = 6;
-
-std::string random_characters(std::size_t count) {
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static std::minstd_rand generator(std::random_device{}());
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
-    std::string text;
-    for (std::size_t k = 0; k < count; ++k) {
-        text += alphabet[pick(generator)];
-    }
-    return text;
-}
-
-// A hidden name beside `target`, as long as its last component: a dot, the start of the name
-// and up to six random characters. A one-character name gets one random character.
-std::string temporary_name_for(const std::string& target) {
-    std::filesystem::path path(target);
-    std::string name = path.filename().string();
-    std::string temporary;
-    if (name.size() < 2) {
-        temporary = random_characters(1);
-    } else {
-        std::size_t random = std::min(random_length, name.size() - 1);
-        temporary = "." + name.substr(0, name.size() - 1 - random) + random_characters(random);
-    }
-    return (path.parent_path() / temporary).string();
-}
 
 }  // namespace
 

@@ -189,21 +189,28 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
             files.push_back(arg);
         }
     }
-    if (files.size() != 2) {
-        throw error("expected an input picture and an output PNG file; see --help");
+    if (files.size() < 2) {
+        throw error("expected an input picture and at least one output file; see --help");
     }
     options.mode = resolve_mode(flags);
     options.halve_width = flags.halve_width;
     options.input_path = files[0];
-    options.output_path = files[1];
+    options.output_paths.assign(files.begin() + 1, files.end());
     return options;
 }
 
 std::string fit_usage() {
-    return "usage: zarnit-fit [options] IN OUT.png\n"
+    return "usage: zarnit-fit [options] IN OUT...\n"
            "\n"
            "Scales any picture to a zarnit mode's size and reduces its colours so that zarnit\n"
-           "converts OUT.png in that mode.\n"
+           "converts it in that mode. Each OUT gets the one fit in the format of its extension:\n"
+           "  .png   the fitted picture, for zarnit\n"
+           "  .kla .ocp   Koala Paint, Advanced Art Studio (-mc)\n"
+           "  .art        Art Studio (-h)\n"
+           "  .bml        FLI Graph (-fli)\n"
+           "  .mci        TruePaint (-mci; both frames need the same background)\n"
+           "  .prg .d64   the display program of zarnit -p, alone or on a 1541 disk image\n"
+           "               (not for -e, -e2)\n"
            "\n"
            "Mode (as zarnit's options; default -h):\n"
            "  -h -mc -fli -mci -ass   hires, multicolor, FLI, MCI, Asslace (320 x 200)\n"

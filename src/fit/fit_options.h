@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zarnit {
 
@@ -41,7 +42,8 @@ struct fit_options {
     std::string report_path;
     std::string compare_path;  ///< --compare: the source beside every bitmap mode's result
     std::string input_path;
-    std::string output_path;
+    /// The outputs in the order given; each one's extension chooses its format.
+    std::vector<std::string> output_paths;
     bool show_help = false;
 };
 

@@ -1,5 +1,7 @@
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,13 +9,63 @@
 #include "common/distinct_files.h"
 #include "common/staged_file.h"
 #include "common/standard_output.h"
+#include "common/tool_dir.h"
 #include "fit/compare_picture.h"
+#include "fit/fit_conversion.h"
 #include "fit/fit_options.h"
+#include "fit/fit_outputs.h"
 #include "fit/fit_pipeline.h"
 #include "fit/fit_report.h"
 #include "fit/progress_line.h"
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
+#include "prg/display_program.h"
+
+namespace {
+
+// The picture's name on a disk image: the input's file name without folders and extension.
+std::string picture_name_of(const std::string& input_path) {
+    std::string name = input_path.substr(input_path.find_last_of('/') + 1);
+    if (std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+// Writes every output of the one fit and finishes its file; zarnit's conversion and the
+// display program are made once, for the outputs that need them.
+void write_outputs(const std::vector<zarnit::fit_output>& wanted,
+                   const std::vector<std::unique_ptr<zarnit::staged_file>>& files,
+                   const zarnit::fit_result& result, const zarnit::fit_options& options,
+                   const std::string& tool_dir, zarnit::progress_line& progress) {
+    std::optional<zarnit::c64_picture> picture;
+    std::vector<std::uint8_t> program;
+    for (const zarnit::fit_output& output : wanted) {
+        if (zarnit::needs_conversion(output) && !picture) {
+            progress.stage("converting");
+            picture = zarnit::convert_fitted(
+                result, zarnit::fit_conversion_options(options.mode, options.halve_width));
+        }
+        if (zarnit::needs_program(output) && program.empty()) {
+            progress.stage("assembling");
+            program = zarnit::make_display_program(*picture, tool_dir);
+        }
+    }
+    progress.stage("writing");
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        zarnit::staged_file& file = *files[i];
+        if (zarnit::needs_conversion(wanted[i])) {
+            std::vector<std::uint8_t> bytes = zarnit::converted_output_bytes(
+                wanted[i], *picture, program, picture_name_of(options.input_path));
+            file.write(bytes.data(), bytes.size());
+        } else {
+            zarnit::write_png(file, result.output);
+        }
+        file.finish();
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     try {
@@ -23,7 +75,14 @@ int main(int argc, char** argv) {
             zarnit::finish_standard_output();
             return 0;
         }
-        std::vector<std::string> outputs = {options.output_path};
+        // Every output's format is known from its name and the mode, so a file that cannot
+        // hold the picture is refused before anything is read or written.
+        std::vector<zarnit::fit_output> wanted;
+        for (const std::string& path : options.output_paths) {
+            wanted.push_back(zarnit::fit_output_of(path));
+            zarnit::check_fit_output(wanted.back(), options.mode, options.halve_width);
+        }
+        std::vector<std::string> outputs = options.output_paths;
         if (!options.report_path.empty()) {
             outputs.push_back(options.report_path);
         }
@@ -33,7 +92,10 @@ int main(int argc, char** argv) {
         zarnit::check_outputs_distinct({options.input_path}, outputs);
         // Every output is opened before the work, so that one that cannot be written stops the
         // run at once; each is put in place only when all of them are complete.
-        zarnit::staged_file png(options.output_path);
+        std::vector<std::unique_ptr<zarnit::staged_file>> files;
+        for (const zarnit::fit_output& output : wanted) {
+            files.push_back(std::make_unique<zarnit::staged_file>(output.path));
+        }
         std::optional<zarnit::staged_file> report;
         if (!options.report_path.empty()) {
             report.emplace(options.report_path);
@@ -48,21 +110,26 @@ int main(int argc, char** argv) {
             zarnit::read_picture(options.input_path, zarnit::source_size_needed(options));
         zarnit::fit_result result = zarnit::fit_picture(
             source, options, [&](const char* stage) { progress.stage(stage); });
-        progress.stage("writing");
-        zarnit::write_png(png, result.output);
-        png.finish();
+        write_outputs(wanted, files, result, options, zarnit::tool_dir_of(argc > 0 ? argv[0] : ""),
+                      progress);
         if (report) {
             zarnit::write_fit_report(*report, result, options);
             report->finish();
-            report->commit();
         }
         if (compare) {
             progress.stage("comparing");
             zarnit::write_png(*compare, zarnit::compare_picture(source, options));
             compare->finish();
+        }
+        if (report) {
+            report->commit();
+        }
+        if (compare) {
             compare->commit();
         }
-        png.commit();
+        for (auto& file : files) {
+            file->commit();
+        }
         zarnit::finish_standard_output();
         return 0;
     } catch (const std::exception& e) {

@@ -6,29 +6,27 @@
 #include <utility>
 
 #include "common/error.h"
+#include "fit/fit_conversion.h"
 
 namespace zarnit {
 namespace {
 
-// One mode of the page: its name, the options that select it on zarnit-fit's command line
-// and what the same options set on zarnit's. ESCOS is fitted for -e, whose blocks keep their
-// height on the screen.
+// One mode of the page: its name and the options that select it on zarnit-fit's command
+// line; zarnit's options follow from the fit's mode. ESCOS is fitted for -e, whose blocks keep
+// their height on the screen.
 struct mode_entry {
     const char* name;
     std::vector<std::string> fit_options;
-    display_mode mode;
-    bool interlace;
-    bool escos;
 };
 
 const std::array<mode_entry, 7> mode_table = {{
-    {"hires", {"-h"}, display_mode::hires, false, false},
-    {"multicolor", {"-mc"}, display_mode::multicolor, false, false},
-    {"fli", {"-fli"}, display_mode::fli, false, false},
-    {"mci", {"-mci"}, display_mode::multicolor, true, false},
-    {"asslace", {"-ass"}, display_mode::asslace, true, false},
-    {"escos-hires", {"-e"}, display_mode::hires, false, true},
-    {"escos-multicolor", {"-e", "-mc"}, display_mode::multicolor, false, true},
+    {"hires", {"-h"}},
+    {"multicolor", {"-mc"}},
+    {"fli", {"-fli"}},
+    {"mci", {"-mci"}},
+    {"asslace", {"-ass"}},
+    {"escos-hires", {"-e"}},
+    {"escos-multicolor", {"-e", "-mc"}},
 }};
 
 const std::set<std::string> scale_names = {"fit", "fill", "stretch"};
@@ -114,11 +112,7 @@ studio_options parse_studio_options(const request_parameters& parameters) {
     studio_options options;
     options.fit = parse_fit_options(static_cast<int>(argv.size()), argv.data());
     options.mode_name = mode_name_of(parameters);
-    const mode_entry& mode = find_mode(options.mode_name);
-    options.conversion.mode = mode.mode;
-    options.conversion.interlace = mode.interlace;
-    options.conversion.escos = mode.escos;
-    options.conversion.halve_width = options.fit.halve_width;
+    options.conversion = fit_conversion_options(options.fit.mode, options.fit.halve_width);
     if (auto border = parameters.find("border"); border != parameters.end()) {
         options.conversion.border_color = parse_border(border->second);
     }

@@ -5,8 +5,7 @@
 #include <utility>
 
 #include "common/error.h"
-#include "common/report.h"
-#include "convert/convert_picture.h"
+#include "fit/fit_conversion.h"
 #include "fit/lab_color.h"
 #include "formats/d64_image.h"
 #include "formats/editor_file.h"
@@ -80,11 +79,8 @@ struct converted {
 };
 
 // zarnit's conversion of the fitted picture.
-converted convert_fitted(const fit_result& fit, const studio_options& options) {
-    converted result{options.conversion, {}};
-    indexed_image image = fit.zarnit_picture;
-    result.picture = convert_picture(result.run, image, silent_report());
-    return result;
+converted convert_for_studio(const fit_result& fit, const studio_options& options) {
+    return {options.conversion, convert_fitted(fit, options.conversion)};
 }
 
 // What the machine shows of the converted picture, without border.
@@ -104,7 +100,7 @@ studio_preview make_preview(const rgb_image& source, const studio_options& optio
     if (on_stage) {
         on_stage("converting");
     }
-    rgb_image shown = render_converted(convert_fitted(fit, options));
+    rgb_image shown = render_converted(convert_for_studio(fit, options));
     studio_preview preview;
     preview.png = encode_png(shown);
     preview.width = shown.width;
@@ -185,7 +181,7 @@ studio_file make_studio_file(const rgb_image& source, const std::string& picture
         file.bytes = encode_png(fit.output);
         return file;
     }
-    converted done = convert_fitted(fit, options);
+    converted done = convert_for_studio(fit, options);
     if (kind == studio_file_kind::editor) {
         editor_format format = editor_format_of(options.fit.mode);
         check_editor_format(done.picture, format, file.name);

@@ -62,9 +62,11 @@ TEST(ParseFitOptions, ReadsEveryOptionWithItsValue) {
     EXPECT_EQ(options.height, 96);
     EXPECT_EQ(options.report_path, "r.json");
     EXPECT_EQ(options.input_path, "a.png");
-    EXPECT_EQ(options.output_path, "b.png");
+    EXPECT_EQ(options.output_paths, std::vector<std::string>{"b.png"});
     EXPECT_EQ(parse({"--stretch", "a", "b"}).scale, scale_kind::stretch);
     EXPECT_EQ(parse({"a", "b"}).scale, scale_kind::fit);
+    EXPECT_EQ(parse({"a", "b.kla", "-mc", "c.png"}).output_paths,
+              (std::vector<std::string>{"b.kla", "c.png"}));
     EXPECT_EQ(parse({"a", "b"}).dither, dither_kind::floyd_steinberg);
     EXPECT_TRUE(parse({"a", "--help"}).show_help);
 }
@@ -75,8 +77,7 @@ TEST(ParseFitOptions, RefusesBadCommandLinesWithAMessage) {
         const char* message;
     };
     const bad_case cases[] = {
-        {{"a.png"}, "expected an input picture and an output PNG file; see --help"},
-        {{"a", "b", "c"}, "expected an input picture and an output PNG file; see --help"},
+        {{"a.png"}, "expected an input picture and at least one output file; see --help"},
         {{"-x", "a", "b"}, "unknown option '-x'"},
         {{"a", "b", "--dither"}, "option --dither needs an argument"},
         {{"--dither", "random", "a", "b"},

@@ -41,11 +41,12 @@ TEST(FitProgram, HelpAndBadCommandLines) {
     scoped_temp_dir dir;
     auto help = run_fit({"--help"}, dir);
     EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.rfind("usage: zarnit-fit [options] IN OUT.png\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("usage: zarnit-fit [options] IN OUT...\n", 0), 0u);
 
     auto none = run_fit({}, dir);
     EXPECT_EQ(none.exit_status, 2);
-    EXPECT_EQ(none.err, "zarnit-fit: expected an input picture and an output PNG file; see --help\n");
+    EXPECT_EQ(none.err,
+              "zarnit-fit: expected an input picture and at least one output file; see --help\n");
 
     auto missing = run_fit({"absent.png", "out.png"}, dir);
     EXPECT_EQ(missing.exit_status, 2);

@@ -1,0 +1,125 @@
+#include "fit/fit_outputs.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/error.h"
+#include "formats/d64_image.h"
+#include "formats/editor_file.h"
+
+namespace zarnit {
+namespace {
+
+std::string lower_extension(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return "";
+    }
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// The kind of editor picture a fit in `mode` converts to; false where no editor format
+// holds the mode.
+bool editor_kind_of(fit_mode mode, editor_picture_kind& kind) {
+    switch (mode) {
+        case fit_mode::hires:
+            kind = editor_picture_kind::hires;
+            return true;
+        case fit_mode::multicolor:
+            kind = editor_picture_kind::multicolor;
+            return true;
+        case fit_mode::fli:
+            kind = editor_picture_kind::fli;
+            return true;
+        case fit_mode::mci:
+            kind = editor_picture_kind::mci;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_escos(fit_mode mode) {
+    return mode == fit_mode::escos_hires || mode == fit_mode::escos_multicolor;
+}
+
+// The mode as zarnit-fit's options spell it, for messages.
+std::string mode_words(fit_mode mode, bool halve_width) {
+    return "the " + zarnit_mode_options(mode, halve_width) + " mode";
+}
+
+}  // namespace
+
+fit_output fit_output_of(const std::string& path) {
+    fit_output output;
+    output.path = path;
+    std::string extension = lower_extension(path);
+    if (extension == ".png") {
+        output.kind = fit_output_kind::png;
+    } else if (extension == ".prg") {
+        output.kind = fit_output_kind::prg;
+    } else if (extension == ".d64") {
+        output.kind = fit_output_kind::d64;
+    } else if (editor_format_of_path(path, output.format)) {
+        output.kind = fit_output_kind::editor;
+    } else {
+        throw error(path +
+                    ": unknown output format; use .png, .kla, .ocp, .art, .bml, .mci, .prg or "
+                    ".d64");
+    }
+    return output;
+}
+
+void check_fit_output(const fit_output& output, fit_mode mode, bool halve_width) {
+    switch (output.kind) {
+        case fit_output_kind::png:
+            return;
+        case fit_output_kind::editor: {
+            const editor_layout& layout = written_layout(output.format);
+            editor_picture_kind kind = editor_picture_kind::hires;
+            if (!editor_kind_of(mode, kind) || kind != layout.kind) {
+                throw error(output.path + ": " + layout.name + " files (" + layout.extension +
+                            ") cannot hold pictures of " + mode_words(mode, halve_width));
+            }
+            return;
+        }
+        case fit_output_kind::prg:
+        case fit_output_kind::d64:
+            if (is_escos(mode)) {
+                throw error(output.path + ": there is no display program for pictures of " +
+                            mode_words(mode, halve_width));
+            }
+            return;
+    }
+}
+
+bool needs_conversion(const fit_output& output) {
+    return output.kind != fit_output_kind::png;
+}
+
+bool needs_program(const fit_output& output) {
+    return output.kind == fit_output_kind::prg || output.kind == fit_output_kind::d64;
+}
+
+std::vector<std::uint8_t> converted_output_bytes(const fit_output& output,
+                                                 const c64_picture& picture,
+                                                 const std::vector<std::uint8_t>& program,
+                                                 const std::string& picture_name) {
+    switch (output.kind) {
+        case fit_output_kind::editor:
+            return editor_file_bytes(picture, output.format, output.path);
+        case fit_output_kind::prg:
+            return program;
+        case fit_output_kind::d64:
+            return make_d64_image(program, picture_name, output.path);
+        case fit_output_kind::png:
+            break;
+    }
+    throw error(output.path + ": a PNG output is not made from the converted picture");
+}
+
+}  // namespace zarnit

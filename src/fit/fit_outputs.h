@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/c64_picture.h"
+#include "fit/fit_options.h"
+#include "formats/editor_layout.h"
+#include "picture/rgb_image.h"
+
+namespace zarnit {
+
+/// What zarnit-fit writes to an output, chosen by the file's extension.
+enum class fit_output_kind {
+    png,     ///< the fitted picture, for zarnit
+    editor,  ///< a paint program's file of the converted picture
+    prg,     ///< the display program, as `zarnit -p` makes it
+    d64,     ///< a 1541 disk image holding the display program
+};
+
+/// One output of zarnit-fit.
+struct fit_output {
+    std::string path;
+    fit_output_kind kind = fit_output_kind::png;
+    editor_format format = editor_format::koala;  ///< for `fit_output_kind::editor`
+};
+
+/// The output that `path` names by its extension (.png, .kla, .ocp, .art, .bml, .mci, .prg,
+/// .d64; case ignored). Any other name is refused with a message naming it.
+fit_output fit_output_of(const std::string& path);
+
+/// Refuses an output that no picture fitted in `mode` can go to, with a message naming the
+/// file, its format and the mode. What only the converted picture shows (the two MCI frames'
+/// backgrounds) is checked when the file is made.
+void check_fit_output(const fit_output& output, fit_mode mode, bool halve_width);
+
+/// Whether the output is made from zarnit's conversion of the fitted picture (all but .png).
+bool needs_conversion(const fit_output& output);
+
+/// Whether the output holds the display program (.prg, .d64).
+bool needs_program(const fit_output& output);
+
+/// The bytes of a converted output: the editor file of `picture`, or `program` (the display
+/// program of `picture`) as it stands or on a disk where it is named `picture_name`.
+std::vector<std::uint8_t> converted_output_bytes(const fit_output& output,
+                                                 const c64_picture& picture,
+                                                 const std::vector<std::uint8_t>& program,
+                                                 const std::string& picture_name);
+
+}  // namespace zarnit

@@ -1,0 +1,141 @@
+// zarnit-fit writing every format from one fit: each file equals what zarnit's conversion of
+// the fitted PNG gives, and a format the mode cannot hold stops the run before any file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "color/palette.h"
+#include "common/report.h"
+#include "convert/convert_picture.h"
+#include "fit/fit_conversion.h"
+#include "formats/d64_image.h"
+#include "formats/editor_file.h"
+#include "picture/picture_reader.h"
+#include "support/test_support.h"
+
+namespace zarnit {
+namespace {
+
+using testing_support::file_bytes;
+using testing_support::file_exists;
+using testing_support::run_program;
+using testing_support::run_zarnit;
+using testing_support::scoped_temp_dir;
+
+testing_support::run_result run_fit(const std::vector<std::string>& args,
+                                    const scoped_temp_dir& dir) {
+    return run_program(ZARNIT_FIT_BINARY, args, dir.path().string());
+}
+
+void copy_sample(const scoped_temp_dir& dir, const std::string& name) {
+    std::filesystem::copy_file(ZARNIT_SAMPLE_PICTURE, dir.file(name));
+}
+
+// zarnit's conversion of a PNG file, in memory.
+c64_picture converted_png(const std::string& path, fit_mode mode) {
+    indexed_image image = convert_to_64_colors(read_picture(path));
+    return convert_picture(fit_conversion_options(mode, false), image, silent_report());
+}
+
+// The first file of a 1541 disk image, read by following its sector chain.
+std::vector<std::uint8_t> first_disk_file(const std::vector<std::uint8_t>& disk) {
+    auto offset = [](int track, int sector) {
+        int before = 0;
+        for (int t = 1; t < track; ++t) {
+            before += t <= 17 ? 21 : t <= 24 ? 19 : t <= 30 ? 18 : 17;
+        }
+        return static_cast<std::size_t>((before + sector) * 256);
+    };
+    std::size_t entry = offset(18, 1) + 2;
+    int track = disk.at(entry + 1);
+    int sector = disk.at(entry + 2);
+    std::vector<std::uint8_t> file;
+    for (int blocks = 0; track != 0 && blocks < 683; ++blocks) {
+        std::size_t at = offset(track, sector);
+        int next_track = disk.at(at);
+        int next_sector = disk.at(at + 1);
+        std::size_t end = next_track == 0 ? static_cast<std::size_t>(next_sector) + 1 : 256;
+        file.insert(file.end(), disk.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                    disk.begin() + static_cast<std::ptrdiff_t>(at + end));
+        track = next_track;
+        sector = next_sector;
+    }
+    return file;
+}
+
+TEST(FitOutputs, EditorFilesHoldZarnitsConversionOfTheFittedPicture) {
+    struct format_case {
+        const char* mode_option;
+        fit_mode mode;
+        const char* extension;
+        editor_format format;
+    };
+    const format_case cases[] = {
+        {"-mc", fit_mode::multicolor, ".kla", editor_format::koala},
+        {"-mc", fit_mode::multicolor, ".OCP", editor_format::advanced_art_studio},
+        {"-h", fit_mode::hires, ".art", editor_format::art_studio},
+        {"-fli", fit_mode::fli, ".bml", editor_format::fli_graph},
+        {"-mci", fit_mode::mci, ".mci", editor_format::true_paint},
+    };
+    for (const format_case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        scoped_temp_dir dir;
+        copy_sample(dir, "in.png");
+        std::string file = std::string("out") + c.extension;
+        auto run = run_fit({c.mode_option, "in.png", "out.png", file}, dir);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(file_bytes(dir.file(file)),
+                  editor_file_bytes(converted_png(dir.file("out.png"), c.mode), c.format, file));
+    }
+}
+
+TEST(FitOutputs, ProgramAndDiskHoldWhatZarnitMakesOfTheFittedPicture) {
+    scoped_temp_dir dir;
+    copy_sample(dir, "in.png");
+    auto run = run_fit({"-mc", "in.png", "fit.prg", "fit.png", "fit.d64"}, dir);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    std::filesystem::copy_file(dir.file("fit.png"), dir.file("pic.png"));
+    auto zarnit = run_zarnit({"-mc", "-p", "pic.png"}, dir.path().string());
+    ASSERT_EQ(zarnit.exit_status, 0) << zarnit.err;
+    std::vector<std::uint8_t> program = file_bytes(dir.file("pic.png.prg"));
+    EXPECT_EQ(file_bytes(dir.file("fit.prg")), program);
+    std::vector<std::uint8_t> disk = file_bytes(dir.file("fit.d64"));
+    ASSERT_EQ(disk.size(), d64_image_size);
+    EXPECT_EQ(first_disk_file(disk), program);
+}
+
+TEST(FitOutputs, RefusedOutputsStopTheRunBeforeAnyFile) {
+    struct refused_case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const refused_case cases[] = {
+        {{"-h", "in.png", "out.png", "out.kla"},
+         "zarnit-fit: out.kla: Koala Paint files (.kla) cannot hold pictures of the -h mode\n"},
+        {{"-mc", "in.png", "out.png", "out.mci"},
+         "zarnit-fit: out.mci: TruePaint files (.mci) cannot hold pictures of the -mc mode\n"},
+        {{"-e", "-mc", "in.png", "out.png", "out.d64"},
+         "zarnit-fit: out.d64: there is no display program for pictures of the -e -mc mode\n"},
+        {{"-mc", "in.png", "out.png", "out.koa"},
+         "zarnit-fit: out.koa: unknown output format; use .png, .kla, .ocp, .art, .bml, .mci, "
+         ".prg or .d64\n"},
+    };
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.message);
+        scoped_temp_dir dir;
+        copy_sample(dir, "in.png");
+        auto run = run_fit(c.args, dir);
+        EXPECT_EQ(run.exit_status, 2);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  1);  // the input alone
+    }
+}
+
+}  // namespace
+}  // namespace zarnit
