@@ -2,12 +2,12 @@
 # constants and the table that find_page_file searches. Run by the build with cmake -P.
 set(entries "")
 # URL path | file | media type (all are UTF-8 text)
-foreach(spec "/|index.html|text/html" "/studio.css|studio.css|text/css"
+foreach(page_file "/|index.html|text/html" "/studio.css|studio.css|text/css"
              "/studio.js|studio.js|text/javascript")
-    string(REPLACE "|" ";" parts "${spec}")
-    list(GET parts 0 url)
-    list(GET parts 1 file)
-    list(GET parts 2 type)
+    string(REPLACE "|" ";" fields "${page_file}")
+    list(GET fields 0 url)
+    list(GET fields 1 file)
+    list(GET fields 2 type)
     file(READ "${PAGE_DIR}/${file}" content)
     string(FIND "${content}" ")zarnit_page\"" clash)
     if(NOT clash EQUAL -1)
