@@ -31,17 +31,27 @@ float mix_distance(lab m, const color_subset& set, const std::array<lab, 16>& co
     return best;
 }
 
-void add_combinations(const color_subset& base, int extra, const std::vector<int>& candidates,
-                      std::size_t from, std::vector<color_subset>& out) {
+// Calls `visit` with `base` plus every combination of `extra` of the candidates from `from`
+// on, in the order of the candidates.
+template <typename Visit>
+void visit_combinations(const color_subset& base, int extra, const std::vector<int>& candidates,
+                        std::size_t from, Visit& visit) {
     if (extra == 0) {
-        out.push_back(base);
+        visit(base);
         return;
     }
     for (std::size_t i = from; i + extra <= candidates.size(); ++i) {
         color_subset next = base;
         next.add(candidates[i]);
-        add_combinations(next, extra - 1, candidates, i + 1, out);
+        visit_combinations(next, extra - 1, candidates, i + 1, visit);
     }
+}
+
+template <typename Visit>
+void visit_extensions(const color_subset& fixed, int extra, const std::vector<int>& candidates,
+                      Visit visit) {
+    visit_combinations(fixed, std::min<int>(extra, static_cast<int>(candidates.size())),
+                       candidates, 0, visit);
 }
 
 }  // namespace
@@ -136,10 +146,12 @@ std::vector<int> candidate_colors(const fit_target& target, const pixel_group& g
         for (int c = 0; c < 16; ++c) {
             by_mean.push_back(c);
         }
-        const auto& colors = target.colors;
-        std::stable_sort(by_mean.begin(), by_mean.end(), [&](int a, int b) {
-            return delta_e76(mean, colors[a]) < delta_e76(mean, colors[b]);
-        });
+        std::array<float, 16> to_mean{};
+        for (int c = 0; c < 16; ++c) {
+            to_mean[c] = delta_e76(mean, target.colors[c]);
+        }
+        std::stable_sort(by_mean.begin(), by_mean.end(),
+                         [&](int a, int b) { return to_mean[a] < to_mean[b]; });
         for (int c : by_mean) {
             if (static_cast<int>(order.size()) >= limit) {
                 break;
@@ -155,8 +167,7 @@ std::vector<int> candidate_colors(const fit_target& target, const pixel_group& g
 std::vector<color_subset> extensions(const color_subset& fixed, int extra,
                                      const std::vector<int>& candidates) {
     std::vector<color_subset> out;
-    add_combinations(fixed, std::min<int>(extra, static_cast<int>(candidates.size())), candidates, 0,
-                     out);
+    visit_extensions(fixed, extra, candidates, [&](const color_subset& set) { out.push_back(set); });
     return out;
 }
 
@@ -165,15 +176,15 @@ subset_choice best_extension(const fit_target& target, const pixel_group& group,
                              const std::vector<int>& candidates, float mix_weight) {
     subset_choice best;
     best.cost = std::numeric_limits<float>::max();
-    for (const color_subset& set : extensions(fixed, extra, candidates)) {
+    visit_extensions(fixed, extra, candidates, [&](const color_subset& set) {
         if (set.count == 0) {
-            continue;
+            return;
         }
         float cost = subset_cost(target, group, set, mix_weight);
         if (cost < best.cost) {
             best = subset_choice{set, cost};
         }
-    }
+    });
     if (best.set.count == 0) {
         best.cost = 0;
     }

@@ -224,18 +224,18 @@ color_plan plan_interlaced(const fit_target& target, const cell_layout& cells, f
             auto options = extensions(fixed, 3, candidates);
             std::vector<float> cost1;
             std::vector<float> cost2;
+            std::vector<std::uint16_t> own_colors;  // each option's colours but the background
             for (const color_subset& set : options) {
                 cost1.push_back(subset_cost(target, frames[0], set, mix_weight));
                 cost2.push_back(subset_cost(target, frames[1], set, mix_weight));
+                own_colors.push_back(set.mask() & static_cast<std::uint16_t>(~bit(background)));
             }
             float best = std::numeric_limits<float>::max();
             std::size_t best1 = 0;
             std::size_t best2 = 0;
             for (std::size_t i = 0; i < options.size(); ++i) {
                 for (std::size_t j = 0; j < options.size(); ++j) {
-                    std::uint16_t common = options[i].mask() & options[j].mask() &
-                                           static_cast<std::uint16_t>(~bit(background));
-                    bool sharable = common != 0 || options[i].count < 4;
+                    bool sharable = (own_colors[i] & own_colors[j]) != 0 || options[i].count < 4;
                     if (sharable && cost1[i] + cost2[j] < best) {
                         best = cost1[i] + cost2[j];
                         best1 = i;

@@ -168,6 +168,7 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
     stage("choosing colours");
     float mix_weight = mix_weight_for(options.dither);
     std::vector<int> shared = choose_shared_colors(result.target, g, options.mode);
+    fit_target aim;  // what the dithering aimed at, planned for again
     // Every cell that uses its full count of colours holds the chosen background, so zarnit
     // always finds it; it takes a higher common colour only where all such cells share one
     // more. Then the fit starts again from that colour. Each round raises the background, so
@@ -181,8 +182,8 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
             // The colours a cell needs show once its error is spread: plan again for what
             // the dithering aimed at, and dither once more.
             for (int round = 0; round < replan_rounds(options.mode); ++round) {
-                result.plan =
-                    plan_colors(make_target(wanted, result.target), g, options.mode, shared, 0.0f);
+                retarget(aim, wanted, result.target);
+                result.plan = plan_colors(aim, g, options.mode, shared, 0.0f);
                 result.logical =
                     dither_picture(result.target, result.plan, options.dither, &wanted);
             }

@@ -41,15 +41,13 @@ fit_target make_target(const rgb_image& scaled, const std::array<rgb, 16>& shown
     return target;
 }
 
-fit_target make_target(const std::vector<lab>& wanted, const fit_target& like) {
-    fit_target target;
+void retarget(fit_target& target, const std::vector<lab>& wanted, const fit_target& like) {
     target.width = like.width;
     target.height = like.height;
     target.colors_rgb = like.colors_rgb;
     target.colors = like.colors;
     target.pixels = wanted;
     measure_distances(target);
-    return target;
 }
 
 }  // namespace zarnit

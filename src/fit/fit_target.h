@@ -31,7 +31,9 @@ struct fit_target {
 fit_target make_target(const rgb_image& scaled);
 fit_target make_target(const rgb_image& scaled, const std::array<rgb, 16>& shown);
 
-/// The target of wanted CIELAB values, against the same shown colours as `like`.
-fit_target make_target(const std::vector<lab>& wanted, const fit_target& like);
+/// Makes `target` the target of wanted CIELAB values, against the same shown colours as
+/// `like`. It reuses the target's memory, so that planning round after round costs no
+/// fresh allocation.
+void retarget(fit_target& target, const std::vector<lab>& wanted, const fit_target& like);
 
 }  // namespace zarnit
