@@ -142,9 +142,8 @@ color_plan plan_per_cell(const fit_target& target, const cell_layout& cells,
 }
 
 // FLI: the cell's colour RAM colour is shared by its rows; each row adds two of its own.
-// Rows of four pixels are judged by nearest colours alone; the mixing term would cost more
-// than it gains there.
-color_plan plan_fli(const fit_target& target, const cell_layout& cells, int background) {
+color_plan plan_fli(const fit_target& target, const cell_layout& cells, int background,
+                    float mix_weight) {
     color_plan plan;
     plan.region_of.assign(target.pixels.size(), 0);
     // In the leftmost columns the machine shows light grey for every screen RAM colour, and
@@ -188,7 +187,8 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
                 float cost = 0;
                 std::vector<color_subset> chosen;
                 for (const pixel_group& line : lines) {
-                    subset_choice choice = best_extension(target, line, fixed, 2, others, 0.0f);
+                    subset_choice choice =
+                        best_extension(target, line, fixed, 2, others, mix_weight);
                     cost += choice.cost;
                     chosen.push_back(choice.set);
                 }
@@ -342,7 +342,7 @@ color_plan plan_colors(const fit_target& target, const fit_geometry& geometry, f
             plan = plan_per_cell(target, cells, fixed, 3, mix_weight);
             break;
         case fit_mode::fli:
-            plan = plan_fli(target, cells, shared_colors.at(0));
+            plan = plan_fli(target, cells, shared_colors.at(0), mix_weight);
             break;
         case fit_mode::mci:
         case fit_mode::asslace:

@@ -4,6 +4,7 @@
 
 #include "color/palette.h"
 #include "common/error.h"
+#include "fit/blur_refine.h"
 #include "fit/conversion_check.h"
 #include "fit/dither.h"
 #include "fit/one_to_one.h"
@@ -26,11 +27,26 @@ bool needs_found_background(fit_mode mode) {
     return mode == fit_mode::fli || mode == fit_mode::mci || mode == fit_mode::asslace;
 }
 
-float mix_weight_for(dither_kind kind) { return kind == dither_kind::none ? 0.0f : 0.5f; }
-
 bool diffuses(dither_kind kind) {
     return kind == dither_kind::floyd_steinberg || kind == dither_kind::atkinson;
 }
+
+// How much the mixes of a set's colours count when colours are first chosen. Measured by
+// bench/fit_photos.sh with error diffusion and the search that follows it: a hires cell's
+// two colours are worth most for what they show mixed (ratio 0.763 at 0.5, 0.745 at 4), and
+// FLI rows gain from the term too (0.684 without, 0.672 at 0.5).
+float mix_weight_for(fit_mode mode, dither_kind kind) {
+    if (kind == dither_kind::none) {
+        return 0.0f;
+    }
+    if (!diffuses(kind)) {
+        return mode == fit_mode::fli ? 0.0f : 0.5f;
+    }
+    return mode == fit_mode::hires ? 4.0f : 0.5f;
+}
+
+// Scans of the search after error diffusion; it has all but settled by then.
+constexpr int search_rounds = 6;
 
 // Planning again for the dithered aim wins in the multicolor modes (measured by
 // bench/fit_photos.sh: multicolor 0.79 to 0.78, FLI 0.84 to 0.77, MCI 0.76 to 0.72 of the
@@ -166,7 +182,7 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
         make_target(scaled_source(source, options, g), shown_colors(options.mode, options.palette));
 
     stage("choosing colours");
-    float mix_weight = mix_weight_for(options.dither);
+    float mix_weight = mix_weight_for(options.mode, options.dither);
     std::vector<int> shared = choose_shared_colors(result.target, g, options.mode);
     fit_target aim;  // what the dithering aimed at, planned for again
     // Every cell that uses its full count of colours holds the chosen background, so zarnit
@@ -187,6 +203,9 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
                 result.logical =
                     dither_picture(result.target, result.plan, options.dither, &wanted);
             }
+            // Then every pixel is tried in each colour its region allows, for what the eye
+            // sees of the picture from a viewing distance.
+            refine_for_blur(result.target, g, result.plan, result.logical, search_rounds);
         }
         if (options.mode == fit_mode::escos_multicolor) {
             make_sprite_colors_found(result.logical, result.plan, result.target, g);

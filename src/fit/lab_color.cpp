@@ -36,13 +36,14 @@ double degrees(double radians) {
 
 double radians(double deg) { return deg * pi / 180.0; }
 
-}  // namespace
+double lab_f_inverse(double f) {
+    constexpr double epsilon = 216.0 / 24389.0;
+    constexpr double kappa = 24389.0 / 27.0;
+    double cube = f * f * f;
+    return cube > epsilon ? cube : (116.0 * f - 16.0) / kappa;
+}
 
-lab rgb_to_lab(rgb pixel) {
-    const auto& linear = linear_table();
-    double r = linear[pixel.r];
-    double g = linear[pixel.g];
-    double b = linear[pixel.b];
+lab linear_values_to_lab(double r, double g, double b) {
     // sRGB primaries to XYZ, normalised by the D65 white point.
     double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
     double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
@@ -52,6 +53,28 @@ lab rgb_to_lab(rgb pixel) {
     double fz = lab_f(z);
     return lab{static_cast<float>(116.0 * fy - 16.0), static_cast<float>(500.0 * (fx - fy)),
                static_cast<float>(200.0 * (fy - fz))};
+}
+
+}  // namespace
+
+lab rgb_to_lab(rgb pixel) {
+    const auto& linear = linear_table();
+    return linear_values_to_lab(linear[pixel.r], linear[pixel.g], linear[pixel.b]);
+}
+
+lab linear_to_lab(linear_rgb light) { return linear_values_to_lab(light.r, light.g, light.b); }
+
+linear_rgb lab_to_linear(lab color) {
+    double fy = (color.l + 16.0) / 116.0;
+    double fx = fy + color.a / 500.0;
+    double fz = fy - color.b / 200.0;
+    double x = lab_f_inverse(fx) * 0.95047;
+    double y = lab_f_inverse(fy);
+    double z = lab_f_inverse(fz) * 1.08883;
+    // XYZ to linear sRGB.
+    return linear_rgb{static_cast<float>(3.2404542 * x - 1.5371385 * y - 0.4985314 * z),
+                      static_cast<float>(-0.9692660 * x + 1.8760108 * y + 0.0415560 * z),
+                      static_cast<float>(0.0556434 * x - 0.2040259 * y + 1.0572252 * z)};
 }
 
 double ciede2000(lab x, lab y) {

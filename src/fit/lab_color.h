@@ -14,8 +14,20 @@ struct lab {
     float b = 0;
 };
 
+/// A colour in linear light (sRGB primaries, 0-1 per channel), where the light of
+/// neighbouring pixels adds up as the eye mixes it.
+struct linear_rgb {
+    float r = 0;
+    float g = 0;
+    float b = 0;
+};
+
 /// The CIELAB value of an sRGB pixel.
 lab rgb_to_lab(rgb pixel);
+
+/// Between CIELAB and linear light; values outside 0-1 convert as they are.
+lab linear_to_lab(linear_rgb light);
+linear_rgb lab_to_linear(lab color);
 
 /// Euclidean distance in CIELAB (CIE76 delta E).
 inline float delta_e76(lab x, lab y) {
