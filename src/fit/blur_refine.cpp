@@ -167,21 +167,44 @@ public:
         seen_.resize(wanted_.size());
         error_.resize(wanted_.size());
         error_size_.resize(wanted_.size());
+        active_.assign(wanted_.size(), 1);
+        next_active_.assign(wanted_.size(), 0);
     }
 
-    /// One scan over every pixel; returns how many changed.
-    int scan() {
-        measure_errors();
+    /// One scan over the pixels worth trying (all of them after linearising the errors
+    /// afresh, else those near a change of the last scan); returns how many changed.
+    int scan(bool relinearise) {
+        if (relinearise) {
+            measure_errors();
+            std::fill(active_.begin(), active_.end(), 1);
+        }
+        std::fill(next_active_.begin(), next_active_.end(), 0);
         int changed = 0;
         for (int y = 0; y < height_; ++y) {
             for (int x = 0; x < width_; ++x) {
-                changed += improve(x, y) ? 1 : 0;
+                if (active_[static_cast<std::size_t>(y) * width_ + x] && improve(x, y)) {
+                    ++changed;
+                    mark_around(x, y);
+                }
             }
         }
+        active_.swap(next_active_);
         return changed;
     }
 
 private:
+    // A change alters the error of the pixels in its window, and so what every pixel whose
+    // window overlaps it could gain.
+    void mark_around(int x, int y) {
+        for (int py = std::max(y - 2 * reach, 0); py <= std::min(y + 2 * reach, height_ - 1);
+             ++py) {
+            for (int px = std::max(x - 2 * reach, 0); px <= std::min(x + 2 * reach, width_ - 1);
+                 ++px) {
+                next_active_[static_cast<std::size_t>(py) * width_ + px] = 1;
+            }
+        }
+    }
+
     // Every pixel's error as seen, linearised halfway between the blurred target and the
     // blurred picture.
     void measure_errors() {
@@ -261,6 +284,8 @@ private:
     std::vector<mat3> seen_;  ///< how a change of light shows, per pixel
     std::vector<vec3> error_;
     std::vector<float> error_size_;
+    std::vector<std::uint8_t> active_;  ///< pixels worth trying in this scan
+    std::vector<std::uint8_t> next_active_;
 };
 
 }  // namespace
@@ -269,7 +294,10 @@ void refine_for_blur(const fit_target& target, const fit_geometry& geometry,
                      const color_plan& plan, std::vector<std::uint8_t>& logical, int rounds) {
     blur_search search(target, geometry, plan, logical);
     for (int round = 0; round < rounds; ++round) {
-        if (search.scan() == 0) {
+        // Linearised afresh every other scan: the scan between settles the changes that
+        // the last one started, which measured better than either more or fewer.
+        bool relinearise = round % 2 == 0;
+        if (search.scan(relinearise) == 0 && relinearise) {
             break;
         }
     }
