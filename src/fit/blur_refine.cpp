@@ -213,14 +213,27 @@ private:
             for (float& c : middle) {
                 c = std::clamp(c, 0.0f, 1.0f);
             }
-            seen_[i] = seen_change(middle);
-            error_[i] = times(seen_[i], shown_[i] - wanted_[i]);
+            mat3 change = seen_change(middle);
+            for (int c = 0; c < 16; ++c) {
+                seen_[i][c] = times(change, light_[c]);
+            }
+            error_[i] = times(change, shown_[i] - wanted_[i]);
             error_size_[i] = length(error_[i]);
         }
     }
 
     template <typename Visit>
     void for_window(int x, int y, Visit visit) const {
+        if (x >= reach && x < width_ - reach && y >= reach && y < height_ - reach) {
+            // Away from the edges: no pixel of the window to leave out.
+            std::size_t row = static_cast<std::size_t>(y - reach) * width_ + (x - reach);
+            for (int dy = 0; dy < span; ++dy, row += width_) {
+                for (int dx = 0; dx < span; ++dx) {
+                    visit(row + dx, across_[dx] * down_[dy]);
+                }
+            }
+            return;
+        }
         for (int dy = -reach; dy <= reach; ++dy) {
             int py = y + dy;
             if (py < 0 || py >= height_) {
@@ -248,10 +261,9 @@ private:
             if (color == current) {
                 continue;
             }
-            vec3 step = light_[color] - light_[current];
             float gain = 0;
             for_window(x, y, [&](std::size_t p, float weight) {
-                vec3 moved = error_[p] + weight * times(seen_[p], step);
+                vec3 moved = error_[p] + weight * (seen_[p][color] - seen_[p][current]);
                 gain += error_size_[p] - length(moved);
             });
             if (gain > best_gain) {
@@ -264,7 +276,7 @@ private:
         }
         vec3 step = light_[best] - light_[current];
         for_window(x, y, [&](std::size_t p, float weight) {
-            error_[p] = error_[p] + weight * times(seen_[p], step);
+            error_[p] = error_[p] + weight * (seen_[p][best] - seen_[p][current]);
             error_size_[p] = length(error_[p]);
             shown_[p] = shown_[p] + weight * step;
         });
@@ -281,7 +293,8 @@ private:
     std::array<float, span> down_{};
     std::vector<vec3> wanted_;  ///< the target, blurred
     std::vector<vec3> shown_;   ///< the picture, blurred
-    std::vector<mat3> seen_;  ///< how a change of light shows, per pixel
+    /// Every palette colour's light as seen at each pixel (through its linearisation).
+    std::vector<std::array<vec3, 16>> seen_;
     std::vector<vec3> error_;
     std::vector<float> error_size_;
     std::vector<std::uint8_t> active_;  ///< pixels worth trying in this scan
