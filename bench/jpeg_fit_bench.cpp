@@ -194,8 +194,8 @@ int main(int argc, char** argv) {
         const char* name;
         const char* grain;
     };
-    for (picture_kind kind : {picture_kind{"smooth upscale", "0"},
-                              picture_kind{"camera-like grain +-12", "12"}}) {
+    for (picture_kind kind :
+         {picture_kind{"smooth upscale", "0"}, picture_kind{"camera-like grain +-12", "12"}}) {
         std::string big = (dir / "camera.jpg").string();
         // Made in a child, so that this process stays small: a child's peak memory counts
         // what it shares with its parent before it starts the program.
@@ -211,7 +211,8 @@ int main(int argc, char** argv) {
         print("libjpeg decode, 1/8 (floor)", floor, floor.cpu_ms);
         for (const char* mode : {"-h", "-mc", "-fli"}) {
             std::string label = std::string("zarnit-fit ") + mode;
-            print(label.c_str(), median({fit, mode, big, (dir / "out.png").string()}), floor.cpu_ms);
+            print(label.c_str(), median({fit, mode, big, (dir / "out.png").string()}),
+                  floor.cpu_ms);
         }
         std::printf("\n");
     }
