@@ -1,7 +1,9 @@
 // A camera-sized JPEG through zarnit-fit against the floor of decoding it at 1/8 scale.
-// Makes a 6000 x 4000 JPEG (24 megapixels) by upscaling a photo, then prints wall time,
-// CPU time and peak memory of: decoding it whole, decoding it at 1/8 (both with libjpeg
-// alone, in a child process), and whole zarnit-fit runs in a few modes.
+// Makes two 6000 x 4000 JPEGs (24 megapixels, quality 90) by upscaling a photo: one as smooth
+// as the upscaling leaves it, and one with a fine grain, as a camera's sensor and detail give
+// it, which brings the file to the size of a camera's. For each it prints wall time, CPU time
+// and peak memory of decoding it whole and at 1/8 (libjpeg alone, in a child process) and of
+// whole zarnit-fit runs in a few modes, and each run's CPU time over the 1/8 decode's.
 //
 // usage: [ZARNIT_FIT=other/zarnit-fit] jpeg_fit_bench PHOTO      (bench/fit_photos.sh --jpeg runs
 // it on a Debian photo)
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +95,25 @@ int decode_only(const char* path, unsigned denominator) {
     return 0;
 }
 
+// Adds a grain of up to +-amplitude to every channel, from a fixed sequence, so that the
+// picture is the same on every run.
+void add_grain(rgb_image& picture, int amplitude) {
+    std::uint32_t state = 2463534242u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    auto grained = [&](int value) {
+        int noise = static_cast<int>(next() % (2 * amplitude + 1)) - amplitude;
+        return std::clamp(value + noise, 0, 255);
+    };
+    for (rgb& p : picture.pixels) {
+        p = rgb{grained(p.r), grained(p.g), grained(p.b)};
+    }
+}
+
 struct measured {
     double wall_ms = 0;
     double cpu_ms = 0;
@@ -123,9 +145,13 @@ measured run(std::vector<std::string> args) {
     return m;
 }
 
-void print(const char* what, const measured& m) {
-    std::printf("%-28s %9.0f %9.0f %9.1f%s\n", what, m.wall_ms, m.cpu_ms, m.peak_mb,
-                m.status == 0 ? "" : "  FAILED");
+// With a floor, the run's CPU time is also shown as a multiple of it.
+void print(const char* what, const measured& m, double floor_cpu_ms) {
+    std::printf("%-28s %9.0f %9.0f %9.1f", what, m.wall_ms, m.cpu_ms, m.peak_mb);
+    if (floor_cpu_ms > 0) {
+        std::printf(" %13.2fx", m.cpu_ms / floor_cpu_ms);
+    }
+    std::printf("%s\n", m.status == 0 ? "" : "  FAILED");
 }
 
 }  // namespace
@@ -134,12 +160,16 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--decode") == 0) {
         return decode_only(argv[2], static_cast<unsigned>(std::atoi(argv[3])));
     }
-    if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--make") == 0) {
         scale_request r;
         r.width = 6000;
         r.height = 4000;
         r.kind = scale_kind::fill;
-        write_jpeg(argv[3], scale_picture(read_picture(argv[2]), r));
+        rgb_image picture = scale_picture(read_picture(argv[2]), r);
+        if (argc == 5) {
+            add_grain(picture, std::atoi(argv[4]));
+        }
+        write_jpeg(argv[3], picture);
         return 0;
     }
     if (argc != 2) {
@@ -148,31 +178,43 @@ int main(int argc, char** argv) {
     }
     fs::path dir = fs::temp_directory_path() / "zarnit-jpeg-bench";
     fs::create_directories(dir);
-    std::string big = (dir / "camera.jpg").string();
     std::string self = fs::canonical("/proc/self/exe").string();
-    // Made in a child, so that this process stays small: a child's peak memory counts
-    // what it shares with its parent before it starts the program.
-    if (run({self, "--make", argv[1], big}).status != 0) {
-        return 1;
-    }
-    std::printf("6000 x 4000 JPEG (%.1f MB), median of 3 runs\n\n", fs::file_size(big) / 1048576.0);
-    std::printf("%-28s %9s %9s %9s\n", "", "wall ms", "CPU ms", "peak MB");
+    const char* other = std::getenv("ZARNIT_FIT");
+    std::string fit = other != nullptr && *other != '\0' ? other : ZARNIT_FIT_BINARY;
     auto median = [](std::vector<std::string> args) {
         std::vector<measured> runs;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             runs.push_back(run(args));
         }
         std::sort(runs.begin(), runs.end(),
                   [](const measured& a, const measured& b) { return a.cpu_ms < b.cpu_ms; });
-        return runs[1];
+        return runs[2];
     };
-    print("libjpeg decode, whole", median({self, "--decode", big, "1"}));
-    print("libjpeg decode, 1/8 (floor)", median({self, "--decode", big, "8"}));
-    for (const char* mode : {"-h", "-mc", "-fli"}) {
-        std::string label = std::string("zarnit-fit ") + mode;
-        const char* other = std::getenv("ZARNIT_FIT");
-        std::string fit = other != nullptr && *other != '\0' ? other : ZARNIT_FIT_BINARY;
-        print(label.c_str(), median({fit, mode, big, (dir / "out.png").string()}));
+    struct picture_kind {
+        const char* name;
+        const char* grain;
+    };
+    for (picture_kind kind :
+         {picture_kind{"smooth upscale", "0"}, picture_kind{"camera-like grain +-12", "12"}}) {
+        std::string big = (dir / "camera.jpg").string();
+        // Made in a child, so that this process stays small: a child's peak memory counts
+        // what it shares with its parent before it starts the program.
+        if (run({self, "--make", argv[1], big, kind.grain}).status != 0) {
+            return 1;
+        }
+        std::printf("6000 x 4000 JPEG, %s, quality 90 (%.1f MB), median of 5 runs\n\n", kind.name,
+                    fs::file_size(big) / 1048576.0);
+        std::printf("%-28s %9s %9s %9s %14s\n", "", "wall ms", "CPU ms", "peak MB",
+                    "CPU / 1/8 decode");
+        print("libjpeg decode, whole", median({self, "--decode", big, "1"}), 0);
+        measured floor = median({self, "--decode", big, "8"});
+        print("libjpeg decode, 1/8 (floor)", floor, floor.cpu_ms);
+        for (const char* mode : {"-h", "-mc", "-fli"}) {
+            std::string label = std::string("zarnit-fit ") + mode;
+            print(label.c_str(), median({fit, mode, big, (dir / "out.png").string()}),
+                  floor.cpu_ms);
+        }
+        std::printf("\n");
     }
     fs::remove_all(dir);
     return 0;

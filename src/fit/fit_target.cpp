@@ -3,20 +3,26 @@
 namespace zarnit {
 namespace {
 
+// The distances of a pixel are worked out apart from the search for the nearest, so that the
+// compiler can compute several colours at once; the nearest is the first of the least.
 void measure_distances(fit_target& target) {
     std::size_t n = target.pixels.size();
-    target.distance.resize(n);
+    target.distance.clear();
+    target.distance.reserve(n);
     target.nearest.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         lab p = target.pixels[i];
-        int best = 0;
+        std::array<float, 16> d;
         for (int c = 0; c < 16; ++c) {
-            float d = delta_e76(p, target.colors[c]);
-            target.distance[i][c] = d;
-            if (d < target.distance[i][best]) {
+            d[c] = delta_e76(p, target.colors[c]);
+        }
+        int best = 0;
+        for (int c = 1; c < 16; ++c) {
+            if (d[c] < d[best]) {
                 best = c;
             }
         }
+        target.distance.push_back(d);
         target.nearest[i] = static_cast<std::uint8_t>(best);
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/distinct_files.h"
+#include "common/large_page_heap.h"
 #include "common/staged_file.h"
 #include "common/standard_output.h"
 #include "common/tool_dir.h"
@@ -67,7 +68,12 @@ void write_outputs(const std::vector<zarnit::fit_output>& wanted,
 
 }  // namespace
 
+// The fit of a camera picture touches some 15 MB once: from large pages that costs a tenth
+// of the page faults' time.
+constexpr std::size_t working_heap_bytes = 32 * 1024 * 1024;
+
 int main(int argc, char** argv) {
+    zarnit::use_large_page_heap(working_heap_bytes);
     try {
         zarnit::fit_options options = zarnit::parse_fit_options(argc, argv);
         if (options.show_help) {

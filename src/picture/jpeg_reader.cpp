@@ -106,15 +106,21 @@ bool start_jpeg_decompress(jpeg_decompress_struct* info, jpeg_failure* failure, 
     return true;
 }
 
-bool read_jpeg_rows(jpeg_decompress_struct* info, jpeg_failure* failure, JSAMPLE* bytes,
-                    std::size_t row_bytes) {
+// Each row goes through one row buffer straight into the picture's pixels, so that no copy
+// of the whole picture in bytes is ever held.
+bool read_jpeg_rows(jpeg_decompress_struct* info, jpeg_failure* failure, JSAMPLE* row,
+                    rgb* pixels) {
     if (setjmp(failure->jump)) {
         return false;
     }
+    const std::size_t width = info->output_width;
     while (info->output_scanline < info->output_height) {
-        JSAMPROW row = bytes + row_bytes * info->output_scanline;
+        rgb* out = pixels + width * info->output_scanline;
         if (jpeg_read_scanlines(info, &row, 1) != 1) {
             return false;
+        }
+        for (std::size_t x = 0; x < width; ++x) {
+            out[x] = rgb{row[3 * x], row[3 * x + 1], row[3 * x + 2]};
         }
     }
     jpeg_finish_decompress(info);
@@ -163,16 +169,17 @@ rgb_image read_jpeg(picture_file& file, int min_width, int min_height) {
         info->output_height != scaled_size(info->image_height, denominator)) {
         throw_unreadable(path, "JPEG", "unexpected pixel layout");
     }
-    int width = static_cast<int>(info->output_width);
-    int height = static_cast<int>(info->output_height);
-    std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
-    std::vector<JSAMPLE> bytes(row_bytes * static_cast<std::size_t>(height));
+    rgb_image picture;
+    picture.width = static_cast<int>(info->output_width);
+    picture.height = static_cast<int>(info->output_height);
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(picture.width) * 3);
     state.failure.message[0] = '\0';
-    if (!read_jpeg_rows(info, &state.failure, bytes.data(), row_bytes)) {
+    if (!read_jpeg_rows(info, &state.failure, row.data(), picture.pixels.data())) {
         throw_unreadable(path, "JPEG",
                          state.failure.message[0] ? state.failure.message : "no pixel rows");
     }
-    return rgb_image_from_bytes(width, height, bytes);
+    return picture;
 }
 
 }  // namespace zarnit

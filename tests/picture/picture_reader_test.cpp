@@ -126,6 +126,35 @@ TEST(ReadJpeg, DecodesAtTheSmallestScaleThatCoversTheSizeAsked) {
     }
 }
 
+// Six flat blocks of 16 x 16 pixels, in the order of six_colours: whole and at 1/8, every
+// block's colour comes where it was, so that rows and columns keep their places.
+TEST(ReadJpeg, KeepsTheOrderOfRowsAndColumnsAtEveryScale) {
+    scoped_temp_dir dir;
+    std::string path = dir.file("blocks.jpg");
+    constexpr int block = 16;
+    pixels picture;
+    for (int y = 0; y < 2 * block; ++y) {
+        for (int x = 0; x < 3 * block; ++x) {
+            picture.push_back(six_colours[(y / block) * 3 + x / block]);
+        }
+    }
+    write_test_jpeg(path, 3 * block, 2 * block, 3, rgb_bytes(picture));
+    for (int scale : {1, 8}) {
+        SCOPED_TRACE("1/" + std::to_string(scale));
+        int size = block / scale;
+        rgb_image read = read_picture(path, decode_size{3 * size, 2 * size});
+        ASSERT_EQ(read.width, 3 * size);
+        ASSERT_EQ(read.height, 2 * size);
+        for (int i = 0; i < 6; ++i) {
+            rgb p = read.at((i % 3) * size + size / 2, (i / 3) * size + size / 2);
+            rgb want = six_colours[i];
+            EXPECT_NEAR(p.r, want.r, 12) << "block " << i;
+            EXPECT_NEAR(p.g, want.g, 12) << "block " << i;
+            EXPECT_NEAR(p.b, want.b, 12) << "block " << i;
+        }
+    }
+}
+
 // A flat picture survives JPEG compression at quality 100 within a step or two.
 TEST(ReadJpeg, DecodesRgbAndGreyToRgb) {
     scoped_temp_dir dir;
