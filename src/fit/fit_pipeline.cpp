@@ -15,9 +15,7 @@ namespace zarnit {
 namespace {
 
 rgb palette_rgb(int index) {
-    std::uint32_t c = palette[static_cast<std::size_t>(index) & 15];
-    return rgb{static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-               static_cast<int>(c & 0xFF)};
+    return rgb_of_packed(palette[static_cast<std::size_t>(index) & 15]);
 }
 
 // In these modes zarnit's choice of background decides how every cell is split into colour
