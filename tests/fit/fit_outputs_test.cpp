@@ -113,18 +113,22 @@ TEST(FitOutputs, EditorFilesHoldZarnitsConversionOfTheFittedPicture) {
 }
 
 TEST(FitOutputs, ProgramAndDiskHoldWhatZarnitMakesOfTheFittedPicture) {
-    scoped_temp_dir dir;
-    copy_sample(dir, "in.png");
-    auto run = run_fit({"-mc", "in.png", "fit.prg", "fit.png", "fit.d64"}, dir);
-    ASSERT_EQ(run.exit_status, 0) << run.err;
-    std::filesystem::copy_file(dir.file("fit.png"), dir.file("pic.png"));
-    auto zarnit = run_zarnit({"-mc", "-p", "pic.png"}, dir.path().string());
-    ASSERT_EQ(zarnit.exit_status, 0) << zarnit.err;
-    std::vector<std::uint8_t> program = file_bytes(dir.file("pic.png.prg"));
-    EXPECT_EQ(file_bytes(dir.file("fit.prg")), program);
-    std::vector<std::uint8_t> disk = file_bytes(dir.file("fit.d64"));
-    ASSERT_EQ(disk.size(), d64_image_size);
-    EXPECT_EQ(first_disk_file(disk), program);
+    for (const char* mode : {"-mc", "-ass"}) {
+        SCOPED_TRACE(mode);
+        scoped_temp_dir dir;
+        copy_sample(dir, "in.png");
+        auto run = run_fit({mode, "in.png", "fit.prg", "fit.png", "fit.d64"}, dir);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        std::filesystem::copy_file(dir.file("fit.png"), dir.file("pic.png"));
+        auto zarnit = run_zarnit({mode, "-p", "pic.png"}, dir.path().string());
+        ASSERT_EQ(zarnit.exit_status, 0) << zarnit.err;
+        std::vector<std::uint8_t> program = file_bytes(dir.file("pic.png.prg"));
+        ASSERT_FALSE(program.empty());
+        EXPECT_EQ(file_bytes(dir.file("fit.prg")), program);
+        std::vector<std::uint8_t> disk = file_bytes(dir.file("fit.d64"));
+        ASSERT_EQ(disk.size(), d64_image_size);
+        EXPECT_EQ(first_disk_file(disk), program);
+    }
 }
 
 // Frame 1 shows 0, 1, 2 and 3 in the first cell and so finds 3; frame 2 shows black alone
