@@ -233,10 +233,10 @@ float to_linear(int c) {
     return static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
 }
 
-int to_srgb(float v) {
+std::uint8_t to_srgb(float v) {
     double c = std::clamp<double>(v, 0.0, 1.0);
     c = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-    return static_cast<int>(std::lround(c * 255.0));
+    return static_cast<std::uint8_t>(std::lround(c * 255.0));
 }
 
 // A Gaussian of sigma 1 in linear light, where the eye mixes neighbouring pixels.

@@ -5,7 +5,8 @@
 //   peak_memory_bench [zarnit] [fit] [view]      (none: all three)
 //
 // Pictures are written row by row, so the bench itself stays small and does not count
-// in a child's figure.
+// in a child's figure. Every case is a conversion that succeeds: a run that stops early
+// would not show the peak of the whole conversion.
 #include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -30,6 +31,10 @@ namespace {
 
 constexpr int limit_width = 16384;
 constexpr int limit_height = 4096;
+// The largest ESCOS picture within the limits: whole blocks of 24 x 21 pixels, also after
+// -e halves the width.
+constexpr int escos_width = 16368;
+constexpr int escos_height = 4095;
 constexpr int run_time_limit_seconds = 600;
 
 struct run_figures {
@@ -78,7 +83,7 @@ run_figures run(const std::string& program, const std::vector<std::string>& argu
 }
 
 void print(const std::string& program, const std::string& options, const run_figures& f) {
-    std::printf("%-12s %-34s exit %3d %8.1f s %8.0f MB\n", program.c_str(), options.c_str(),
+    std::printf("%-12s %-40s exit %3d %8.1f s %8.0f MB\n", program.c_str(), options.c_str(),
                 f.status, f.seconds, f.peak_kib / 1024.0);
     std::fflush(stdout);
 }
@@ -132,6 +137,21 @@ std::uint32_t cell_picture_pixel(int x, int y) {
     return zarnit::palette[static_cast<std::size_t>(on ? first : second)];
 }
 
+/// Two colours per cell in a pattern of 16 distinct cells of 8 x 1: -u -y 1 keeps 8.4
+/// million cells of which 16 are unique.
+std::uint32_t unique_cells_pixel(int x, int y) {
+    int color = ((x / 8 + y) % 16 == 0) ? 1 : (x ^ y) & 1;
+    return zarnit::palette[static_cast<std::size_t>(color)];
+}
+
+/// Black and one colour per ESCOS block (48 pixels wide, so also after halving), pixels in
+/// equal pairs: a picture that -e and -e2 -mc convert.
+std::uint32_t escos_pixel(int x, int y) {
+    int block = x / 48 + y / 21;
+    bool on = ((x / 2 + y) % 3) == 0;
+    return zarnit::palette[static_cast<std::size_t>(on ? 1 + block % 15 : 0)];
+}
+
 /// Smooth colours, as a photo has them, for zarnit-fit.
 std::uint32_t photo_pixel(int x, int y) {
     int r = (x * 255) / limit_width;
@@ -149,33 +169,37 @@ void write_file(const std::string& path, std::size_t size, std::uint8_t seed) {
 }
 
 void bench_zarnit(const std::string& folder) {
-    std::string picture = folder + "/limit.png";
-    if (!std::filesystem::exists(picture)) {
-        write_png_rows(picture, limit_width, limit_height, cell_picture_pixel);
-    }
-    for (const std::vector<std::string>& options :
-         std::vector<std::vector<std::string>>{{"-h"},
-                                               {"-mc"},
-                                               {"-fli"},
-                                               {"-mci"},
-                                               {"-ass"},
-                                               {"-u", "-y", "1"},
-                                               {"-h", "-u"},
-                                               {"-e"},
-                                               {"-e2", "-mc"}}) {
-        std::vector<std::string> arguments = options;
-        arguments.push_back("limit.png");
-        print("zarnit", joined(options) + " 16384x4096", run(ZARNIT_BINARY, arguments, folder));
+    write_png_rows(folder + "/limit.png", limit_width, limit_height, cell_picture_pixel);
+    write_png_rows(folder + "/unique.png", limit_width, limit_height, unique_cells_pixel);
+    write_png_rows(folder + "/escos.png", escos_width, escos_height, escos_pixel);
+    struct zarnit_case {
+        std::vector<std::string> options;
+        std::string picture;
+        std::string size;
+    };
+    const std::string limit_size = "16384x4096";
+    const std::string escos_size = "16368x4095";
+    for (const zarnit_case& c : {zarnit_case{{"-h"}, "limit.png", limit_size},
+                                 zarnit_case{{"-mc"}, "limit.png", limit_size},
+                                 zarnit_case{{"-fli"}, "limit.png", limit_size},
+                                 zarnit_case{{"-mci"}, "limit.png", limit_size},
+                                 zarnit_case{{"-ass"}, "limit.png", limit_size},
+                                 zarnit_case{{"-u", "-y", "1"}, "limit.png", limit_size},
+                                 zarnit_case{{"-u", "-y", "1"}, "unique.png", limit_size},
+                                 zarnit_case{{"-h", "-u"}, "limit.png", limit_size},
+                                 zarnit_case{{"-e"}, "escos.png", escos_size},
+                                 zarnit_case{{"-e2", "-mc"}, "escos.png", escos_size}}) {
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(c.picture);
+        print("zarnit", joined(c.options) + " " + c.picture + " " + c.size,
+              run(ZARNIT_BINARY, arguments, folder));
     }
 }
 
 void bench_fit(const std::string& folder) {
-    std::string picture = folder + "/photo.png";
-    if (!std::filesystem::exists(picture)) {
-        write_png_rows(picture, limit_width, limit_height, photo_pixel);
-    }
+    write_png_rows(folder + "/photo.png", limit_width, limit_height, photo_pixel);
     for (const char* mode : {"-h", "-mc", "-fli", "-mci", "-ass", "-e", "-e2"}) {
-        print("zarnit-fit", std::string(mode) + " 16384x4096",
+        print("zarnit-fit", std::string(mode) + " photo.png 16384x4096",
               run(ZARNIT_FIT_BINARY, {mode, "photo.png", "fit.png"}, folder));
     }
 }
@@ -216,10 +240,14 @@ void bench_view(const std::string& folder) {
 int main(int argc, char** argv) {
     std::set<std::string> chosen(argv + 1, argv + argc);
     bool all = chosen.empty();
-    std::string folder = (std::filesystem::temp_directory_path() / "zarnit-peak-memory").string();
-    std::filesystem::create_directories(folder);
-    std::printf("%-12s %-34s %8s %10s %11s\n", "program", "options and size", "status", "time",
-                "peak RSS");
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "zarnit-peak-memory-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    std::printf("%-12s %-40s %8s %10s %11s\n", "program", "options, picture and size", "status",
+                "time", "peak RSS");
     if (all || chosen.count("zarnit")) {
         bench_zarnit(folder);
     }

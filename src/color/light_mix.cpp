@@ -27,10 +27,10 @@ double srgb_to_linear(int channel) {
     return linear_table()[std::clamp(channel, 0, 255)];
 }
 
-int linear_to_srgb(double light) {
+std::uint8_t linear_to_srgb(double light) {
     light = std::clamp(light, 0.0, 1.0);
     double v = light <= 0.0031308 ? light * 12.92 : 1.055 * std::pow(light, 1.0 / 2.4) - 0.055;
-    return static_cast<int>(std::lround(v * 255.0));
+    return static_cast<std::uint8_t>(std::lround(v * 255.0));
 }
 
 rgb mix_in_linear_light(rgb first, rgb second) {

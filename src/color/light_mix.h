@@ -12,6 +12,6 @@ rgb mix_in_linear_light(rgb first, rgb second);
 double srgb_to_linear(int channel);
 
 /// Linear light 0-1 as the nearest sRGB channel value 0-255.
-int linear_to_srgb(double light);
+std::uint8_t linear_to_srgb(double light);
 
 }  // namespace zarnit

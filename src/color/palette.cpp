@@ -21,9 +21,7 @@ std::uint32_t get_c64_color(int index) {
 }
 
 rgb get_c64_rgb(int index) {
-    std::uint32_t packed = get_c64_color(index);
-    return {static_cast<int>((packed >> 16) & 0xFF), static_cast<int>((packed >> 8) & 0xFF),
-            static_cast<int>(packed & 0xFF)};
+    return rgb_of_packed(get_c64_color(index));
 }
 
 rgb_image palette_colors(const indexed_image& picture) {
@@ -74,11 +72,6 @@ indexed_image convert_to_64_colors(const rgb_image& picture) {
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             rgb pixel = picture.at(x, y);
-            if (static_cast<unsigned>(pixel.r) > 0xFF || static_cast<unsigned>(pixel.g) > 0xFF ||
-                static_cast<unsigned>(pixel.b) > 0xFF) {
-                image.set(x, y, find_closest_color(pixel));
-                continue;
-            }
             std::uint32_t packed = static_cast<std::uint32_t>(pixel.r) << 16 |
                                    static_cast<std::uint32_t>(pixel.g) << 8 |
                                    static_cast<std::uint32_t>(pixel.b);

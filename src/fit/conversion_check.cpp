@@ -1,6 +1,7 @@
 #include "fit/conversion_check.h"
 
 #include <array>
+#include <string>
 
 #include "cells/colorset.h"
 
@@ -71,14 +72,22 @@ struct mc_frame {
     std::vector<std::array<int, 3>> sources;
 };
 
-mc_frame encode_multicolor(const std::vector<cell>& cells) {
+// With a forced background (not no_color) there is no search; the encoder then shows every
+// four-colour cell without it wrongly, so that is a failure here.
+mc_frame encode_multicolor(const std::vector<cell>& cells, int forced_background) {
     mc_frame frame;
     colorset candidates;
     frame.failure = search_cells(cells, candidates);
     if (!frame.failure.empty()) {
         return frame;
     }
-    frame.background = candidates.listing().front();
+    if (forced_background != no_color && !candidates.contains(forced_background)) {
+        frame.failure =
+            "A four-colour cell lacks the background " + std::to_string(forced_background);
+        return frame;
+    }
+    frame.background =
+        forced_background != no_color ? forced_background : candidates.listing().front();
     for (const cell& c : cells) {
         colorset colors = get_colors(left_pixels(c));
         if (colors.count() > 4) {
@@ -153,7 +162,8 @@ conversion_outcome check_fli(const std::vector<cell>& cells) {
 
 // MCI and Asslace: rearrange, split into two frames of doubled pixels, encode each frame,
 // then merge: both frames' colour sources need a common colour where both use colour RAM.
-conversion_outcome check_interlaced(const indexed_image& picture, fit_mode mode) {
+conversion_outcome check_interlaced(const indexed_image& picture, fit_mode mode,
+                                    int forced_background) {
     indexed_image arranged = picture;
     if (mode == fit_mode::asslace) {
         for (int y = 0; y < arranged.height(); ++y) {
@@ -186,11 +196,11 @@ conversion_outcome check_interlaced(const indexed_image& picture, fit_mode mode)
         frames[0].push_back(first);
         frames[1].push_back(second);
     }
-    mc_frame one = encode_multicolor(frames[0]);
+    mc_frame one = encode_multicolor(frames[0], forced_background);
     if (!one.failure.empty()) {
         return {one.failure, {}};
     }
-    mc_frame two = encode_multicolor(frames[1]);
+    mc_frame two = encode_multicolor(frames[1], forced_background);
     if (!two.failure.empty()) {
         return {two.failure, {one.background}};
     }
@@ -255,9 +265,14 @@ conversion_outcome check_escos_multicolor(const std::vector<cell>& blocks) {
 
 }  // namespace
 
+conversion_outcome check_interlaced_conversion(const indexed_image& picture, fit_mode mode,
+                                               int background) {
+    return check_interlaced(picture, mode, background);
+}
+
 conversion_outcome check_conversion(const indexed_image& picture, fit_mode mode) {
     if (mode == fit_mode::mci || mode == fit_mode::asslace) {
-        return check_interlaced(picture, mode);
+        return check_interlaced(picture, mode, no_color);
     }
     bool escos = mode == fit_mode::escos_hires || mode == fit_mode::escos_multicolor;
     cut_result cut = cut_cells(picture, escos ? sprite_width : char_width,
@@ -269,7 +284,7 @@ conversion_outcome check_conversion(const indexed_image& picture, fit_mode mode)
         case fit_mode::hires:
             return check_hires(cut.cells);
         case fit_mode::multicolor: {
-            mc_frame frame = encode_multicolor(cut.cells);
+            mc_frame frame = encode_multicolor(cut.cells, no_color);
             if (!frame.failure.empty()) {
                 return {frame.failure, {}};
             }

@@ -23,4 +23,10 @@ struct conversion_outcome {
 /// as zarnit sees it: after width halving, before any sprite step.
 conversion_outcome check_conversion(const indexed_image& picture, fit_mode mode);
 
+/// As check_conversion for MCI or Asslace (`mode`), with `background` forced on both frames
+/// as zarnit's -bg does: no search, and a four-colour cell of either frame that lacks it
+/// is a failure.
+conversion_outcome check_interlaced_conversion(const indexed_image& picture, fit_mode mode,
+                                               int background);
+
 }  // namespace zarnit

@@ -40,7 +40,11 @@ conversion_options fit_conversion_options(fit_mode mode, bool halve_width) {
 
 c64_picture convert_fitted(const fit_result& fit, const conversion_options& options) {
     indexed_image image = fit.zarnit_picture;
-    return convert_picture(options, image, silent_report());
+    conversion_options forced = options;
+    if (fit.forced_background != no_color) {
+        forced.bg_color = fit.forced_background;
+    }
+    return convert_picture(forced, image, silent_report());
 }
 
 }  // namespace zarnit

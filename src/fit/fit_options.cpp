@@ -208,7 +208,7 @@ std::string fit_usage() {
            "  .kla .ocp   Koala Paint, Advanced Art Studio (-mc)\n"
            "  .art        Art Studio (-h)\n"
            "  .bml        FLI Graph (-fli)\n"
-           "  .mci        TruePaint (-mci; both frames need the same background)\n"
+           "  .mci        TruePaint (-mci; both frames on one background)\n"
            "  .prg .d64   the display program of zarnit -p, alone or on a 1541 disk image\n"
            "               (not for -e, -e2)\n"
            "\n"

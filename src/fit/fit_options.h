@@ -44,6 +44,9 @@ struct fit_options {
     std::string input_path;
     /// The outputs in the order given; each one's extension chooses its format.
     std::vector<std::string> output_paths;
+    /// Both MCI frames on one background, as a TruePaint file holds them: set when such an
+    /// output is asked.
+    bool one_background = false;
     bool show_help = false;
 };
 

@@ -101,6 +101,10 @@ bool needs_conversion(const fit_output& output) {
     return output.kind != fit_output_kind::png;
 }
 
+bool needs_one_background(const fit_output& output) {
+    return output.kind == fit_output_kind::editor && output.format == editor_format::true_paint;
+}
+
 bool needs_program(const fit_output& output) {
     return output.kind == fit_output_kind::prg || output.kind == fit_output_kind::d64;
 }

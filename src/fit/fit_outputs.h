@@ -31,12 +31,14 @@ struct fit_output {
 fit_output fit_output_of(const std::string& path);
 
 /// Refuses an output that no picture fitted in `mode` can go to, with a message naming the
-/// file, its format and the mode. What only the converted picture shows (the two MCI frames'
-/// backgrounds) is checked when the file is made.
+/// file, its format and the mode.
 void check_fit_output(const fit_output& output, fit_mode mode, bool halve_width);
 
 /// Whether the output is made from zarnit's conversion of the fitted picture (all but .png).
 bool needs_conversion(const fit_output& output);
+
+/// Whether the output holds both MCI frames on one background (.mci).
+bool needs_one_background(const fit_output& output);
 
 /// Whether the output holds the display program (.prg, .d64).
 bool needs_program(const fit_output& output);

@@ -16,9 +16,7 @@ namespace zarnit {
 namespace {
 
 rgb palette_rgb(int index) {
-    std::uint32_t c = palette[static_cast<std::size_t>(index) & 15];
-    return rgb{static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-               static_cast<int>(c & 0xFF)};
+    return rgb_of_packed(palette[static_cast<std::size_t>(index) & 15]);
 }
 
 // In these modes zarnit's choice of background decides how every cell is split into colour
@@ -111,6 +109,26 @@ bool keep_as_it_is(const rgb_image& source, const fit_options& options, fit_resu
     return true;
 }
 
+bool frames_share_background(const fit_result& result) {
+    const std::vector<int>& found = result.zarnit_colors;
+    return found.size() < 2 || found[0] == found[1];
+}
+
+// Where zarnit's search finds two backgrounds for the MCI frames, forces the highest colour
+// on which both frames still convert. False, with the result as it was, when none does.
+bool force_one_background(fit_result& result, fit_mode mode) {
+    for (int background = palette_size - 1; background >= 0; --background) {
+        conversion_outcome outcome =
+            check_interlaced_conversion(result.zarnit_picture, mode, background);
+        if (outcome.failure.empty()) {
+            result.forced_background = background;
+            result.zarnit_colors = {background, background};
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 rgb_image scaled_source(const rgb_image& source, const fit_options& options,
@@ -174,7 +192,14 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
     const fit_geometry& g = result.geometry;
 
     if (takes_one_to_one(source, options, g) && keep_as_it_is(source, options, result)) {
-        return result;
+        if (!options.one_background || frames_share_background(result) ||
+            force_one_background(result, options.mode)) {
+            return result;
+        }
+        // The drawing's frames hold no common background: it is fitted like any picture,
+        // which puts both frames on the one background it chooses.
+        result = fit_result{};
+        result.geometry = geometry_for(options);
     }
 
     stage("scaling");
@@ -224,6 +249,9 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
         result.zarnit_colors = outcome.found_colors;
         break;
     }
+    check(!options.one_background || frames_share_background(result) ||
+              force_one_background(result, options.mode),
+          "internal error: the fitted MCI frames hold no common background");
     result.output = to_output_picture(result.zarnit_picture, g.file_width_factor);
     return result;
 }

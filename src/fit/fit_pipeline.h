@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/c64.h"
 #include "common/indexed_image.h"
 #include "fit/color_plan.h"
 #include "fit/fit_geometry.h"
@@ -24,6 +25,9 @@ struct fit_result {
     /// The shared colours zarnit will find: as chosen, except that in multicolor and ESCOS
     /// hires, where any common colour serves, zarnit may take a higher one.
     std::vector<int> zarnit_colors;
+    /// The background given to zarnit for both frames (as -bg) where its own search would
+    /// find two and one was asked for; no_color otherwise.
+    int forced_background = no_color;
     std::vector<std::uint8_t> logical;
     indexed_image zarnit_picture;
     rgb_image output;

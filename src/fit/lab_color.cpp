@@ -134,10 +134,7 @@ const std::array<lab, 16>& palette_lab() {
     static const std::array<lab, 16> table = [] {
         std::array<lab, 16> values{};
         for (int i = 0; i < 16; ++i) {
-            std::uint32_t c = palette[i];
-            values[i] = rgb_to_lab(rgb{static_cast<int>((c >> 16) & 0xFF),
-                                       static_cast<int>((c >> 8) & 0xFF),
-                                       static_cast<int>(c & 0xFF)});
+            values[i] = rgb_to_lab(rgb_of_packed(palette[i]));
         }
         return values;
     }();

@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
         for (const std::string& path : options.output_paths) {
             wanted.push_back(zarnit::fit_output_of(path));
             zarnit::check_fit_output(wanted.back(), options.mode, options.halve_width);
+            options.one_background =
+                options.one_background || zarnit::needs_one_background(wanted.back());
         }
         std::vector<std::string> outputs = options.output_paths;
         if (!options.report_path.empty()) {

@@ -11,9 +11,7 @@ namespace {
 display_colors unpacked(const std::array<std::uint32_t, 16>& packed) {
     display_colors colors;
     for (std::size_t i = 0; i < colors.size(); ++i) {
-        colors[i] =
-            rgb{static_cast<int>(packed[i] >> 16 & 0xFF), static_cast<int>(packed[i] >> 8 & 0xFF),
-                static_cast<int>(packed[i] & 0xFF)};
+        colors[i] = rgb_of_packed(packed[i]);
     }
     return colors;
 }

@@ -7,7 +7,9 @@
 namespace zarnit {
 namespace {
 
-int to_channel(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
+std::uint8_t to_channel(double v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
 
 bool is_identity(const tone_settings& tone) {
     return tone.brightness == 0.0 && tone.contrast == 1.0 && tone.saturation == 1.0 &&
@@ -21,7 +23,7 @@ void adjust_tone(rgb_image& picture, const tone_settings& tone) {
         return;
     }
     std::array<double, 256> levels{};
-    std::array<int, 256> gamma{};
+    std::array<std::uint8_t, 256> gamma{};
     for (int i = 0; i < 256; ++i) {
         levels[i] = std::clamp((i / 255.0 - 0.5) * tone.contrast + 0.5 + tone.brightness, 0.0, 1.0);
         gamma[i] = to_channel(std::pow(i / 255.0, 1.0 / tone.gamma));

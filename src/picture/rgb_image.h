@@ -5,13 +5,20 @@
 
 namespace zarnit {
 
-/// One picture pixel as the reader delivers it, each channel 0-255.
+/// One picture pixel as the reader delivers it, each channel 0-255. Three bytes, so that
+/// the largest picture the readers take (64 Mi pixels) holds 192 MiB.
 struct rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
     friend bool operator==(const rgb&, const rgb&) = default;
 };
+
+/// The pixel of a colour packed as 0xRRGGBB.
+constexpr rgb rgb_of_packed(std::uint32_t packed) {
+    return {static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 8),
+            static_cast<std::uint8_t>(packed)};
+}
 
 /// A 24-bit RGB picture, pixels row by row from the top left.
 struct rgb_image {

@@ -33,14 +33,20 @@ rgb_image halve_width(const rgb_image& picture) {
         column_window window = window_of(x, ratio, picture.width);
         int count = window.last - window.first + 1;
         for (int y = 0; y < picture.height; ++y) {
-            rgb sum;
+            int sum_r = 0;
+            int sum_g = 0;
+            int sum_b = 0;
             for (int old_x = window.first; old_x <= window.last; ++old_x) {
                 rgb pixel = picture.at(old_x, y);
-                sum.r += pixel.r;
-                sum.g += pixel.g;
-                sum.b += pixel.b;
+                sum_r += pixel.r;
+                sum_g += pixel.g;
+                sum_b += pixel.b;
             }
-            halved.set(x, y, {sum.r / count, sum.g / count, sum.b / count});
+            // The mean of channel values 0-255 is one too.
+            halved.set(
+                x, y,
+                {static_cast<std::uint8_t>(sum_r / count), static_cast<std::uint8_t>(sum_g / count),
+                 static_cast<std::uint8_t>(sum_b / count)});
         }
     }
     return halved;

@@ -12,8 +12,9 @@ TEST(MixInLinearLight, BlackAndWhiteLookLighterThanTheirNumericMean) {
 }
 
 TEST(MixInLinearLight, EqualColoursStayAndOrderDoesNotMatter) {
-    for (int v = 0; v < 256; ++v) {
-        SCOPED_TRACE(v);
+    for (int value = 0; value < 256; ++value) {
+        SCOPED_TRACE(value);
+        auto v = static_cast<std::uint8_t>(value);
         EXPECT_EQ(mix_in_linear_light({v, v, v}, {v, v, v}), (rgb{v, v, v}));
         EXPECT_EQ(mix_in_linear_light({v, 0, 255}, {0, v, 17}),
                   mix_in_linear_light({0, v, 17}, {v, 0, 255}));

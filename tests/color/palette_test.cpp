@@ -49,8 +49,9 @@ TEST(ConvertTo64Colors, EveryPixelGetsItsNearestColor) {
         if (i % 3 == 2) {
             picture.pixels.push_back(picture.pixels[random() % picture.pixels.size()]);
         } else {
-            picture.pixels.push_back(
-                {int(random() % 256), int(random() % 256), int(random() % 256)});
+            picture.pixels.push_back({static_cast<std::uint8_t>(random()),
+                                      static_cast<std::uint8_t>(random()),
+                                      static_cast<std::uint8_t>(random())});
         }
     }
     indexed_image image = convert_to_64_colors(picture);

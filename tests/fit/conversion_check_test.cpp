@@ -109,5 +109,23 @@ TEST(CheckConversionEscos, NeedsThreeCommonColoursAndAtMostTwoPerHiresBlock) {
               "Too few possible bgcolors found!\n");
 }
 
+// As zarnit -mci -bg: both frames take the forced colour, which every four-colour cell of
+// either frame must hold, and the colour RAM merge still has to pair the cells.
+TEST(CheckInterlacedConversion, ForcesOneBackgroundOnBothFrames) {
+    indexed_image frames_differ = cells_side_by_side({"0a1a2a3a"}, 8, 8);
+    EXPECT_EQ(check_conversion(frames_differ, fit_mode::mci).found_colors,
+              (std::vector<int>{3, 15}));
+    conversion_outcome forced = check_interlaced_conversion(frames_differ, fit_mode::mci, 2);
+    EXPECT_EQ(forced.failure, "");
+    EXPECT_EQ(forced.found_colors, (std::vector<int>{2, 2}));
+    EXPECT_EQ(check_interlaced_conversion(frames_differ, fit_mode::mci, 5).failure,
+              "A four-colour cell lacks the background 5");
+    // Frame 1 shows 0, 2, 3, 4 and frame 2 1, 3, 5, 6: on 3 their colour RAM colours differ
+    // and the cell's other colours have none in common.
+    EXPECT_EQ(check_interlaced_conversion(cells_side_by_side({"01234536"}, 8, 8), fit_mode::mci, 3)
+                  .failure,
+              "Couldn't match color ram values");
+}
+
 }  // namespace
 }  // namespace zarnit

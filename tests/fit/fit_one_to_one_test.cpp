@@ -87,7 +87,7 @@ rgb_image banded_picture(int width, int height) {
         }
     }
     rgb off = picture.at(100, 21);
-    picture.set(100, 21, rgb{off.r ^ 4, off.g, off.b});
+    picture.set(100, 21, rgb{static_cast<std::uint8_t>(off.r ^ 4), off.g, off.b});
     return picture;
 }
 

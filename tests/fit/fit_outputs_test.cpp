@@ -14,6 +14,7 @@
 #include "formats/d64_image.h"
 #include "formats/editor_file.h"
 #include "picture/picture_reader.h"
+#include "picture/png_writer.h"
 #include "support/test_support.h"
 
 namespace zarnit {
@@ -34,10 +35,28 @@ void copy_sample(const scoped_temp_dir& dir, const std::string& name) {
     std::filesystem::copy_file(ZARNIT_SAMPLE_PICTURE, dir.file(name));
 }
 
-// zarnit's conversion of a PNG file, in memory.
-c64_picture converted_png(const std::string& path, fit_mode mode) {
+// zarnit's conversion of a PNG file, in memory; `background` is forced as -bg does.
+c64_picture converted_png(const std::string& path, fit_mode mode, int background = no_color) {
     indexed_image image = convert_to_64_colors(read_picture(path));
-    return convert_picture(fit_conversion_options(mode, false), image, silent_report());
+    conversion_options options = fit_conversion_options(mode, false);
+    options.bg_color = background;
+    return convert_picture(options, image, silent_report());
+}
+
+// A 320 x 200 drawing in palette colours, black but for the first cells, each given as one
+// row of eight pixels repeated down the cell. In MCI the even columns go to frame 1, the odd
+// ones to frame 2.
+void write_mci_drawing(const std::string& path, const std::vector<std::string>& first_cells) {
+    indexed_image drawing(320, 200);
+    for (std::size_t cell = 0; cell < first_cells.size(); ++cell) {
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                drawing.set(static_cast<int>(cell) * 8 + x, y,
+                            std::stoi(first_cells[cell].substr(x, 1), nullptr, 16));
+            }
+        }
+    }
+    write_png(path, palette_colors(drawing));
 }
 
 // The first file of a 1541 disk image, read by following its sector chain.
@@ -94,18 +113,74 @@ TEST(FitOutputs, EditorFilesHoldZarnitsConversionOfTheFittedPicture) {
 }
 
 TEST(FitOutputs, ProgramAndDiskHoldWhatZarnitMakesOfTheFittedPicture) {
+    for (const char* mode : {"-mc", "-ass"}) {
+        SCOPED_TRACE(mode);
+        scoped_temp_dir dir;
+        copy_sample(dir, "in.png");
+        auto run = run_fit({mode, "in.png", "fit.prg", "fit.png", "fit.d64"}, dir);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        std::filesystem::copy_file(dir.file("fit.png"), dir.file("pic.png"));
+        auto zarnit = run_zarnit({mode, "-p", "pic.png"}, dir.path().string());
+        ASSERT_EQ(zarnit.exit_status, 0) << zarnit.err;
+        std::vector<std::uint8_t> program = file_bytes(dir.file("pic.png.prg"));
+        ASSERT_FALSE(program.empty());
+        EXPECT_EQ(file_bytes(dir.file("fit.prg")), program);
+        std::vector<std::uint8_t> disk = file_bytes(dir.file("fit.d64"));
+        ASSERT_EQ(disk.size(), d64_image_size);
+        EXPECT_EQ(first_disk_file(disk), program);
+    }
+}
+
+// Frame 1 shows 0, 1, 2 and 3 in the first cell and so finds 3; frame 2 shows black alone
+// and finds 15. Both frames convert on 3, which the TruePaint file and the program then get,
+// while the drawing passes through unchanged.
+TEST(FitOutputs, TruePaintFileForcesTheHighestBackgroundBothFramesConvertOn) {
     scoped_temp_dir dir;
-    copy_sample(dir, "in.png");
-    auto run = run_fit({"-mc", "in.png", "fit.prg", "fit.png", "fit.d64"}, dir);
+    write_mci_drawing(dir.file("in.png"), {"00102030"});
+    c64_picture as_drawn = converted_png(dir.file("in.png"), fit_mode::mci);
+    ASSERT_EQ(as_drawn.frames[0].background, 3);
+    ASSERT_EQ(as_drawn.frames[1].background, 15);
+
+    auto alone = run_fit({"-mci", "in.png", "alone.png"}, dir);
+    ASSERT_EQ(alone.exit_status, 0) << alone.err;
+    auto run = run_fit({"-mci", "in.png", "out.png", "out.mci", "out.prg"}, dir);
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    std::filesystem::copy_file(dir.file("fit.png"), dir.file("pic.png"));
-    auto zarnit = run_zarnit({"-mc", "-p", "pic.png"}, dir.path().string());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_picture(dir.file("out.png")).pixels, read_picture(dir.file("in.png")).pixels);
+    EXPECT_EQ(file_bytes(dir.file("out.png")), file_bytes(dir.file("alone.png")));
+    std::vector<std::uint8_t> file = file_bytes(dir.file("out.mci"));
+    ASSERT_EQ(file.size(), 19434u);
+    EXPECT_EQ(file[2 + 0x3E8] & 0x0F, 3);  // $9FE8: the background in the low nibble
+    EXPECT_EQ(file, editor_file_bytes(converted_png(dir.file("out.png"), fit_mode::mci, 3),
+                                      editor_format::true_paint, "out.mci"));
+
+    std::filesystem::copy_file(dir.file("out.png"), dir.file("pic.png"));
+    auto zarnit = run_zarnit({"-mci", "-bg", "3", "-p", "pic.png"}, dir.path().string());
     ASSERT_EQ(zarnit.exit_status, 0) << zarnit.err;
-    std::vector<std::uint8_t> program = file_bytes(dir.file("pic.png.prg"));
-    EXPECT_EQ(file_bytes(dir.file("fit.prg")), program);
-    std::vector<std::uint8_t> disk = file_bytes(dir.file("fit.d64"));
-    ASSERT_EQ(disk.size(), d64_image_size);
-    EXPECT_EQ(first_disk_file(disk), program);
+    EXPECT_EQ(file_bytes(dir.file("out.prg")), file_bytes(dir.file("pic.png.prg")));
+}
+
+// Frame 1 can only have 0, 1 or 2 as background and frame 2 only 5, 6, 7 or 8: no colour
+// serves both, so the drawing is fitted again onto one background. Without a TruePaint
+// output it still passes through unchanged.
+TEST(FitOutputs, TruePaintFileRefitsADrawingWhoseFramesShareNoBackground) {
+    scoped_temp_dir dir;
+    write_mci_drawing(dir.file("in.png"), {"00102030", "00102040", "05060708"});
+    c64_picture as_drawn = converted_png(dir.file("in.png"), fit_mode::mci);
+    ASSERT_EQ(as_drawn.frames[0].background, 2);
+    ASSERT_EQ(as_drawn.frames[1].background, 8);
+
+    auto alone = run_fit({"-mci", "in.png", "alone.png"}, dir);
+    ASSERT_EQ(alone.exit_status, 0) << alone.err;
+    EXPECT_EQ(read_picture(dir.file("alone.png")).pixels, read_picture(dir.file("in.png")).pixels);
+
+    auto run = run_fit({"-mci", "in.png", "out.png", "out.mci"}, dir);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    c64_picture fitted = converted_png(dir.file("out.png"), fit_mode::mci);
+    EXPECT_EQ(fitted.frames[0].background, fitted.frames[1].background);
+    EXPECT_EQ(file_bytes(dir.file("out.mci")),
+              editor_file_bytes(fitted, editor_format::true_paint, "out.mci"));
 }
 
 TEST(FitOutputs, RefusedOutputsStopTheRunBeforeAnyFile) {

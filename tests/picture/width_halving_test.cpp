@@ -7,6 +7,10 @@
 namespace zarnit {
 namespace {
 
+std::uint8_t channel(int value) {
+    return static_cast<std::uint8_t>(value);
+}
+
 rgb_image picture_of(int width, int height, rgb (*pixel)(int x, int y)) {
     rgb_image picture;
     picture.width = width;
@@ -22,7 +26,7 @@ rgb_image picture_of(int width, int height, rgb (*pixel)(int x, int y)) {
 
 TEST(HalveWidth, EvenWidthAveragesPairsDroppingTheFraction) {
     rgb_image halved = halve_width(picture_of(48, 2, [](int x, int y) {
-        return x % 2 == 0 ? rgb{10, 0, 255 - y} : rgb{13, 1, 254 - y};
+        return x % 2 == 0 ? rgb{10, 0, channel(255 - y)} : rgb{13, 1, channel(254 - y)};
     }));
     ASSERT_EQ(halved.width, 24);
     ASSERT_EQ(halved.height, 2);
@@ -36,7 +40,7 @@ TEST(HalveWidth, EvenWidthAveragesPairsDroppingTheFraction) {
 // blue 2 in column 1 only shows the division dropping the fraction (2 / 3 = 0).
 TEST(HalveWidth, OddWidthTakesOverlappingWindowsOfThreeColumns) {
     rgb_image halved = halve_width(picture_of(49, 1, [](int x, int) {
-        return rgb{5 * x, 1, x == 1 ? 2 : 0};
+        return rgb{channel(5 * x), 1, channel(x == 1 ? 2 : 0)};
     }));
     ASSERT_EQ(halved.width, 24);
     ASSERT_EQ(halved.height, 1);
@@ -49,13 +53,13 @@ TEST(HalveWidth, OddWidthTakesOverlappingWindowsOfThreeColumns) {
 TEST(HalveWidth, NarrowPictures) {
     // Width 3 gives one pixel from all three columns; 1 + 1 + 2 = 4, / 3 = 1.
     rgb_image three = halve_width(picture_of(3, 1, [](int x, int) {
-        return rgb{x == 2 ? 2 : 1, 0, 0};
+        return rgb{channel(x == 2 ? 2 : 1), 0, 0};
     }));
     ASSERT_EQ(three.width, 1);
     EXPECT_EQ(three.at(0, 0), (rgb{1, 0, 0}));
     // Width 5: the windows 0-2 and 2-4 share column 2.
     rgb_image five = halve_width(picture_of(5, 1, [](int x, int) {
-        return rgb{x == 2 ? 30 : 0, 0, 0};
+        return rgb{channel(x == 2 ? 30 : 0), 0, 0};
     }));
     ASSERT_EQ(five.width, 2);
     EXPECT_EQ(five.at(0, 0), (rgb{10, 0, 0}));

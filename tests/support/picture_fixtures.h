@@ -11,7 +11,7 @@ namespace zarnit {
 
 /// Shows a pixel as (r, g, b) in test failure messages.
 inline void PrintTo(const rgb& pixel, std::ostream* out) {
-    *out << '(' << pixel.r << ", " << pixel.g << ", " << pixel.b << ')';
+    *out << '(' << int{pixel.r} << ", " << int{pixel.g} << ", " << int{pixel.b} << ')';
 }
 
 }  // namespace zarnit

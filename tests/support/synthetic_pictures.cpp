@@ -7,7 +7,9 @@
 namespace zarnit::testing_support {
 namespace {
 
-int channel(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))); }
+std::uint8_t channel(double v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
 
 rgb hsv(double h, double s, double v) {
     h = std::fmod(h, 1.0) * 6.0;
@@ -67,7 +69,8 @@ rgb_image noise_picture(int width, int height, std::uint32_t seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> byte(0, 255);
     for (rgb& p : picture.pixels) {
-        p = rgb{byte(random), byte(random), byte(random)};
+        p = rgb{static_cast<std::uint8_t>(byte(random)), static_cast<std::uint8_t>(byte(random)),
+                static_cast<std::uint8_t>(byte(random))};
     }
     return picture;
 }
