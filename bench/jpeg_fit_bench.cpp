@@ -107,7 +107,7 @@ void add_grain(rgb_image& picture, int amplitude) {
     };
     auto grained = [&](int value) {
         int noise = static_cast<int>(next() % (2 * amplitude + 1)) - amplitude;
-        return std::clamp(value + noise, 0, 255);
+        return static_cast<std::uint8_t>(std::clamp(value + noise, 0, 255));
     };
     for (rgb& p : picture.pixels) {
         p = rgb{grained(p.r), grained(p.g), grained(p.b)};

@@ -46,7 +46,7 @@ TEST_P(BlurRefine, BringsTheBlurredPictureNearerWithinEachRegionsColours) {
     rgb_image reference{width * pair, height, std::vector<rgb>(width * pair * height)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            int v = 40 + 170 * x / (width - 1);
+            auto v = static_cast<std::uint8_t>(40 + 170 * x / (width - 1));
             ramp.set(x, y, rgb{v, v, v});
             for (int k = 0; k < pair; ++k) {
                 reference.set(x * pair + k, y, rgb{v, v, v});
