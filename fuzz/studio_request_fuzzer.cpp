@@ -53,7 +53,8 @@ const std::string& stored_id() {
     static const std::string id = [] {
         zarnit::rgb_image picture{48, 40, {}};
         for (int i = 0; i < 48 * 40; ++i) {
-            picture.pixels.push_back({(i * 7) & 255, (i * 13) & 255, (i / 48 * 6) & 255});
+            auto channel = [](int value) { return static_cast<std::uint8_t>(value & 255); };
+            picture.pixels.push_back({channel(i * 7), channel(i * 13), channel(i / 48 * 6)});
         }
         std::vector<std::uint8_t> png = zarnit::encode_png(picture);
         http_request upload{
