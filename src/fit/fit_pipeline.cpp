@@ -43,8 +43,10 @@ float mix_weight_for(fit_mode mode, dither_kind kind) {
     return mode == fit_mode::hires ? 4.0f : 0.5f;
 }
 
-// Scans of the search after error diffusion; it has all but settled by then.
-constexpr int search_rounds = 6;
+// Scans of the search after error diffusion: two linearisations, each followed by a scan
+// that settles its changes. Six scans measured the same to within 0.003 and took half as
+// long again; three left the last changes unsettled.
+constexpr int search_rounds = 4;
 
 // Planning again for the dithered aim wins in the multicolor modes (measured by
 // bench/fit_photos.sh: multicolor 0.79 to 0.78, FLI 0.84 to 0.77, MCI 0.76 to 0.72 of the
