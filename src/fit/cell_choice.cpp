@@ -1,6 +1,7 @@
 #include "fit/cell_choice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace zarnit {
@@ -19,13 +20,33 @@ float segment_distance(lab m, lab a, lab b) {
     return delta_e76(m, lab{a.l + t * abl, a.a + t * aba, a.b + t * abb});
 }
 
-// Distance from a colour to the nearest mix of two members of the set.
-float mix_distance(lab m, const color_subset& set, const std::array<lab, 16>& colors) {
+template <typename Compute>
+float remembered(float& slot, Compute compute) {
+    if (std::isnan(slot)) {
+        slot = compute();
+    }
+    return slot;
+}
+
+// Distance from a quarter's mean colour to the nearest mix of two members of the set.
+float mix_distance(const pixel_group& group, std::size_t quarter, const color_subset& set,
+                   const std::array<lab, 16>& colors) {
+    if (group.mix_distances.empty()) {
+        std::array<float, 16 + 16 * 16> unknown;
+        unknown.fill(std::numeric_limits<float>::quiet_NaN());
+        group.mix_distances.assign(group.quarter_means.size(), unknown);
+    }
+    auto& known = group.mix_distances[quarter];
+    lab m = group.quarter_means[quarter];
     float best = std::numeric_limits<float>::max();
     for (int i = 0; i < set.count; ++i) {
-        best = std::min(best, delta_e76(m, colors[set.colors[i]]));
+        int a = set.colors[i];
+        best = std::min(best, remembered(known[a], [&] { return delta_e76(m, colors[a]); }));
         for (int j = i + 1; j < set.count; ++j) {
-            best = std::min(best, segment_distance(m, colors[set.colors[i]], colors[set.colors[j]]));
+            int b = set.colors[j];
+            best = std::min(best, remembered(known[16 + a * 16 + b], [&] {
+                                return segment_distance(m, colors[a], colors[b]);
+                            }));
         }
     }
     return best;
@@ -111,7 +132,7 @@ float subset_cost(const fit_target& target, const pixel_group& group, const colo
     if (mix_weight > 0) {
         for (std::size_t q = 0; q < group.quarter_means.size(); ++q) {
             cost += mix_weight * group.quarter_sizes[q] *
-                    mix_distance(group.quarter_means[q], set, target.colors);
+                    mix_distance(group, q, set, target.colors);
         }
     }
     return cost;
