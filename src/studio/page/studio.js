@@ -88,8 +88,15 @@ async function update() {
         say('the server cannot be reached: ' + e.message);
         return;
     }
-    if (controller.signal.aborted || response.status === 409)
+    if (controller.signal.aborted)
         return;
+    if (response.status === 409) {
+        // The server took an older request of this page for newer (requests can reach it
+        // out of order under load) and gave this one up: ask again, as the newest.
+        running = null;
+        update();
+        return;
+    }
     if (!response.ok) {
         running = null;
         preview.classList.remove('busy');
