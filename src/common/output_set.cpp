@@ -133,9 +133,13 @@ std::string temporary_name_for(const std::string& target) {
             made += random_character();
         }
     } else {
-        for (std::size_t i = 0; i < std::max<std::size_t>(name.size(), 1); ++i) {
-            made += random_character();
-        }
+        // A short name is all random, and never the name itself.
+        do {
+            made.clear();
+            for (std::size_t i = 0; i < std::max<std::size_t>(name.size(), 1); ++i) {
+                made += random_character();
+            }
+        } while (made == name);
     }
     return folder + made;
 }
