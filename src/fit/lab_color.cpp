@@ -62,8 +62,6 @@ lab rgb_to_lab(rgb pixel) {
     return linear_values_to_lab(linear[pixel.r], linear[pixel.g], linear[pixel.b]);
 }
 
-lab linear_to_lab(linear_rgb light) { return linear_values_to_lab(light.r, light.g, light.b); }
-
 linear_rgb lab_to_linear(lab color) {
     double fy = (color.l + 16.0) / 116.0;
     double fx = fy + color.a / 500.0;

@@ -25,8 +25,7 @@ struct linear_rgb {
 /// The CIELAB value of an sRGB pixel.
 lab rgb_to_lab(rgb pixel);
 
-/// Between CIELAB and linear light; values outside 0-1 convert as they are.
-lab linear_to_lab(linear_rgb light);
+/// The linear light of a CIELAB colour; values outside 0-1 stay as they are.
 linear_rgb lab_to_linear(lab color);
 
 /// Euclidean distance in CIELAB (CIE76 delta E).
