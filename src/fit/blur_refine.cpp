@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "color/light_mix.h"
+#include "common/parallel_tasks.h"
 
 namespace zarnit {
 namespace {
@@ -121,22 +123,54 @@ struct light_image {
     std::vector<vec3> pixels;
 };
 
+// Rows of the picture handed out in bands, each band a task of its own.
+struct row_band {
+    int start = 0;
+    int settle = 0;  ///< the band's last rows, searched once every band has done the rest
+    int end = 0;
+};
+
+// Bands of about this many rows are searched side by side. A change alters the error
+// `reach` rows each way and a trial reads as far, so a band leaves its last 2 * reach rows
+// until all bands have done the rest: bands at work at the same time never meet, and the
+// result is the same however many threads there are.
+constexpr int band_rows = 32;
+
+std::vector<row_band> bands_of(int height) {
+    int count = std::max(1, height / band_rows);
+    std::vector<row_band> bands;
+    for (int i = 0; i < count; ++i) {
+        row_band band;
+        band.start = i * height / count;
+        band.end = (i + 1) * height / count;
+        band.settle = i + 1 < count ? band.end - 2 * reach : band.end;
+        bands.push_back(band);
+    }
+    return bands;
+}
+
+void in_bands(const std::vector<row_band>& bands, const std::function<void(int, int)>& rows) {
+    run_tasks(static_cast<int>(bands.size()), [&](int i) { rows(bands[i].start, bands[i].end); });
+}
+
 light_image blurred(const light_image& image, const std::array<float, span>& across,
-                    const std::array<float, span>& down) {
-    auto pass = [](const light_image& in, const std::array<float, span>& weights, int dx,
-                   int dy) {
+                    const std::array<float, span>& down, const std::vector<row_band>& bands) {
+    auto pass = [&](const light_image& in, const std::array<float, span>& weights, int dx,
+                    int dy) {
         light_image out = in;
-        for (int y = 0; y < in.height; ++y) {
-            for (int x = 0; x < in.width; ++x) {
-                vec3 sum{};
-                for (int d = -reach; d <= reach; ++d) {
-                    int sx = std::clamp(x + d * dx, 0, in.width - 1);
-                    int sy = std::clamp(y + d * dy, 0, in.height - 1);
-                    sum = sum + weights[d + reach] * in.pixels[sy * in.width + sx];
+        in_bands(bands, [&](int from, int to) {
+            for (int y = from; y < to; ++y) {
+                for (int x = 0; x < in.width; ++x) {
+                    vec3 sum{};
+                    for (int d = -reach; d <= reach; ++d) {
+                        int sx = std::clamp(x + d * dx, 0, in.width - 1);
+                        int sy = std::clamp(y + d * dy, 0, in.height - 1);
+                        sum = sum + weights[d + reach] * in.pixels[sy * in.width + sx];
+                    }
+                    out.pixels[y * in.width + x] = sum;
                 }
-                out.pixels[y * in.width + x] = sum;
             }
-        }
+        });
         return out;
     };
     return pass(pass(image, across, 1, 0), down, 0, 1);
@@ -146,7 +180,11 @@ class blur_search {
 public:
     blur_search(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
                 std::vector<std::uint8_t>& logical)
-        : plan_(plan), logical_(logical), width_(target.width), height_(target.height) {
+        : plan_(plan),
+          logical_(logical),
+          width_(target.width),
+          height_(target.height),
+          bands_(bands_of(target.height)) {
         for (int c = 0; c < 16; ++c) {
             const rgb& shown = target.colors_rgb[c];
             light_[c] = {static_cast<float>(srgb_to_linear(shown.r)),
@@ -162,8 +200,8 @@ public:
             wanted.pixels[i] = {light.r, light.g, light.b};
             shown.pixels[i] = light_[logical[i]];
         }
-        wanted_ = blurred(wanted, across_, down_).pixels;
-        shown_ = blurred(shown, across_, down_).pixels;
+        wanted_ = blurred(wanted, across_, down_, bands_).pixels;
+        shown_ = blurred(shown, across_, down_, bands_).pixels;
         seen_.resize(wanted_.size());
         error_.resize(wanted_.size());
         error_size_.resize(wanted_.size());
@@ -178,15 +216,27 @@ public:
             measure_errors();
             std::fill(active_.begin(), active_.end(), 1);
         }
-        std::fill(next_active_.begin(), next_active_.end(), 0);
-        int changed = 0;
-        for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                if (active_[static_cast<std::size_t>(y) * width_ + x] && improve(x, y)) {
-                    ++changed;
-                    mark_around(x, y);
+        std::vector<std::vector<std::size_t>> changes(bands_.size());
+        auto search_rows = [&](std::size_t band, int from, int to) {
+            for (int y = from; y < to; ++y) {
+                for (int x = 0; x < width_; ++x) {
+                    std::size_t q = static_cast<std::size_t>(y) * width_ + x;
+                    if (active_[q] && improve(x, y)) {
+                        changes[band].push_back(q);
+                    }
                 }
             }
+        };
+        int count = static_cast<int>(bands_.size());
+        run_tasks(count, [&](int i) { search_rows(i, bands_[i].start, bands_[i].settle); });
+        run_tasks(count, [&](int i) { search_rows(i, bands_[i].settle, bands_[i].end); });
+        std::fill(next_active_.begin(), next_active_.end(), 0);
+        int changed = 0;
+        for (const auto& band : changes) {
+            for (std::size_t q : band) {
+                mark_around(static_cast<int>(q % width_), static_cast<int>(q / width_));
+            }
+            changed += static_cast<int>(band.size());
         }
         active_.swap(next_active_);
         return changed;
@@ -208,18 +258,21 @@ private:
     // Every pixel's error as seen, linearised halfway between the blurred target and the
     // blurred picture.
     void measure_errors() {
-        for (std::size_t i = 0; i < wanted_.size(); ++i) {
-            vec3 middle = 0.5f * (wanted_[i] + shown_[i]);
-            for (float& c : middle) {
-                c = std::clamp(c, 0.0f, 1.0f);
+        in_bands(bands_, [&](int from, int to) {
+            for (std::size_t i = static_cast<std::size_t>(from) * width_;
+                 i < static_cast<std::size_t>(to) * width_; ++i) {
+                vec3 middle = 0.5f * (wanted_[i] + shown_[i]);
+                for (float& c : middle) {
+                    c = std::clamp(c, 0.0f, 1.0f);
+                }
+                mat3 change = seen_change(middle);
+                for (int c = 0; c < 16; ++c) {
+                    seen_[i][c] = times(change, light_[c]);
+                }
+                error_[i] = times(change, shown_[i] - wanted_[i]);
+                error_size_[i] = length(error_[i]);
             }
-            mat3 change = seen_change(middle);
-            for (int c = 0; c < 16; ++c) {
-                seen_[i][c] = times(change, light_[c]);
-            }
-            error_[i] = times(change, shown_[i] - wanted_[i]);
-            error_size_[i] = length(error_[i]);
-        }
+        });
     }
 
     template <typename Visit>
@@ -288,6 +341,7 @@ private:
     std::vector<std::uint8_t>& logical_;
     int width_;
     int height_;
+    std::vector<row_band> bands_;
     std::array<vec3, 16> light_{};
     std::array<float, span> across_{};
     std::array<float, span> down_{};

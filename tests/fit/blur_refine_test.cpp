@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/parallel_tasks.h"
 #include "fit/blurred_error.h"
 #include "fit/dither.h"
 
@@ -108,6 +109,47 @@ TEST_P(BlurRefine, LeavesAPictureThatIsAlreadyExactAlone) {
     auto refined = logical;
     refine_for_blur(target, geometry_of(width, height, pair), plan, refined, 6);
     EXPECT_EQ(refined, logical);
+}
+
+TEST_P(BlurRefine, GivesTheSameResultOnOneThreadAsOnMany) {
+    // Tall enough for several bands of rows, searched side by side on many threads.
+    const int width = 24;
+    const int height = 136;
+    const int pair = GetParam().pair_width;
+    rgb_image picture{width, height, std::vector<rgb>(width * height)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.set(x, y,
+                        rgb{static_cast<std::uint8_t>((x * 37 + y * 11) % 256),
+                            static_cast<std::uint8_t>((x * 5 + y * 23) % 256),
+                            static_cast<std::uint8_t>((x * y * 7) % 256)});
+        }
+    }
+    fit_target target = make_target(picture);
+    color_plan plan;
+    plan.region_of.assign(target.pixels.size(), 0);
+    for (int c = 0; c < 4; ++c) {
+        color_subset set;
+        for (int k = 0; k < 4; ++k) {
+            set.add(c * 4 + k);
+        }
+        plan.regions.push_back(set);
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            plan.region_of[target.index(x, y)] = (x / 8 + y / 8) % 4;
+        }
+    }
+    const auto start = dither_picture(target, plan, dither_kind::none);
+    auto refined_on = [&](int threads) {
+        task_thread_limit limit(threads);
+        auto logical = start;
+        refine_for_blur(target, geometry_of(width, height, pair), plan, logical, 4);
+        return logical;
+    };
+    auto alone = refined_on(1);
+    EXPECT_NE(alone, start);
+    EXPECT_EQ(refined_on(4), alone);
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelWidths, BlurRefine,
