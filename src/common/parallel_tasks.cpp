@@ -21,9 +21,12 @@ int threads_for(int count) {
 
 }  // namespace
 
-task_thread_limit::task_thread_limit(int threads) : previous_(thread_limit.exchange(std::max(threads, 1))) {}
+task_thread_limit::task_thread_limit(int threads)
+    : previous_(thread_limit.exchange(std::max(threads, 1))) {}
 
-task_thread_limit::~task_thread_limit() { thread_limit.store(previous_); }
+task_thread_limit::~task_thread_limit() {
+    thread_limit.store(previous_);
+}
 
 void run_tasks(int count, const std::function<void(int)>& task) {
     if (count <= 0) {

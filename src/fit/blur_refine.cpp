@@ -155,8 +155,7 @@ void in_bands(const std::vector<row_band>& bands, const std::function<void(int, 
 
 light_image blurred(const light_image& image, const std::array<float, span>& across,
                     const std::array<float, span>& down, const std::vector<row_band>& bands) {
-    auto pass = [&](const light_image& in, const std::array<float, span>& weights, int dx,
-                    int dy) {
+    auto pass = [&](const light_image& in, const std::array<float, span>& weights, int dx, int dy) {
         light_image out = in;
         in_bands(bands, [&](int from, int to) {
             for (int y = from; y < to; ++y) {
