@@ -1,16 +1,31 @@
 #include "fit/fit_target.h"
 
+#include <algorithm>
+
+#include "common/parallel_tasks.h"
+
 namespace zarnit {
 namespace {
+
+// Calls `each` for every pixel index below `n`, in blocks worked on side by side.
+template <typename Each>
+void in_pixel_blocks(std::size_t n, Each each) {
+    constexpr std::size_t block = 8192;
+    run_tasks(static_cast<int>((n + block - 1) / block), [&](int b) {
+        std::size_t end = std::min(n, (static_cast<std::size_t>(b) + 1) * block);
+        for (std::size_t i = static_cast<std::size_t>(b) * block; i < end; ++i) {
+            each(i);
+        }
+    });
+}
 
 // The distances of a pixel are worked out apart from the search for the nearest, so that the
 // compiler can compute several colours at once; the nearest is the first of the least.
 void measure_distances(fit_target& target) {
     std::size_t n = target.pixels.size();
-    target.distance.clear();
-    target.distance.reserve(n);
+    target.distance.resize(n);
     target.nearest.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    in_pixel_blocks(n, [&](std::size_t i) {
         lab p = target.pixels[i];
         std::array<float, 16> d;
         for (int c = 0; c < 16; ++c) {
@@ -22,9 +37,9 @@ void measure_distances(fit_target& target) {
                 best = c;
             }
         }
-        target.distance.push_back(d);
+        target.distance[i] = d;
         target.nearest[i] = static_cast<std::uint8_t>(best);
-    }
+    });
 }
 
 }  // namespace
@@ -40,9 +55,8 @@ fit_target make_target(const rgb_image& scaled, const std::array<rgb, 16>& shown
     target.colors_rgb = shown;
     target.colors = lab_of(shown);
     target.pixels.resize(scaled.pixels.size());
-    for (std::size_t i = 0; i < scaled.pixels.size(); ++i) {
-        target.pixels[i] = rgb_to_lab(scaled.pixels[i]);
-    }
+    in_pixel_blocks(scaled.pixels.size(),
+                    [&](std::size_t i) { target.pixels[i] = rgb_to_lab(scaled.pixels[i]); });
     measure_distances(target);
     return target;
 }

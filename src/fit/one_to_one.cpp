@@ -35,6 +35,11 @@ bool takes_one_to_one(const rgb_image& source, const fit_options& options,
 
 rgb_image one_to_one_logical(const rgb_image& source, const fit_geometry& geometry) {
     int span = covered_width(geometry);
+    if (span == 1) {
+        // Each logical pixel is one pixel of the picture, and light's round trip gives every
+        // channel value back.
+        return source;
+    }
     rgb_image out{geometry.logical_width, geometry.logical_height,
                   std::vector<rgb>(static_cast<std::size_t>(geometry.logical_width) *
                                    geometry.logical_height)};
