@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/c64.h"
+#include "common/parallel_tasks.h"
 
 namespace zarnit {
 namespace {
@@ -31,6 +32,30 @@ cell_layout cells_of(const fit_target& target, const fit_geometry& geometry) {
 
 pixel_rect cell_rect(const cell_layout& cells, int column, int row) {
     return pixel_rect{column * cells.width, row * cells.height, cells.width, cells.height};
+}
+
+// Calls `each(column, row)` for every cell, rows of cells side by side: each cell's choice
+// depends on its own pixels only.
+template <typename Each>
+void for_each_cell(const cell_layout& cells, Each each) {
+    run_tasks(cells.rows, [&](int row) {
+        for (int column = 0; column < cells.columns; ++column) {
+            each(column, row);
+        }
+    });
+}
+
+// The pixels of a cell's groups get the regions of the choices made for them, cell by cell
+// in order.
+void add_regions(color_plan& plan, const std::vector<pixel_group>& groups,
+                 const std::vector<color_subset>& chosen) {
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        int region = static_cast<int>(plan.regions.size());
+        plan.regions.push_back(chosen[i]);
+        for (int p : groups[i].pixels) {
+            plan.region_of[p] = region;
+        }
+    }
 }
 
 color_subset subset_of(std::initializer_list<int> colors) {
@@ -124,20 +149,17 @@ float total_cost(const fit_target& target,
 
 color_plan plan_per_cell(const fit_target& target, const cell_layout& cells,
                          const color_subset& fixed, int extra, float mix_weight) {
+    std::vector<pixel_group> groups(static_cast<std::size_t>(cells.rows) * cells.columns);
+    std::vector<color_subset> chosen(groups.size());
+    for_each_cell(cells, [&](int column, int row) {
+        std::size_t cell = static_cast<std::size_t>(row) * cells.columns + column;
+        groups[cell] = make_group(target, cell_rect(cells, column, row));
+        auto candidates = candidate_colors(target, groups[cell], cell_candidates, fixed.mask());
+        chosen[cell] = best_extension(target, groups[cell], fixed, extra, candidates, mix_weight).set;
+    });
     color_plan plan;
     plan.region_of.assign(target.pixels.size(), 0);
-    for (int row = 0; row < cells.rows; ++row) {
-        for (int column = 0; column < cells.columns; ++column) {
-            pixel_group group = make_group(target, cell_rect(cells, column, row));
-            auto candidates = candidate_colors(target, group, cell_candidates, fixed.mask());
-            int region = static_cast<int>(plan.regions.size());
-            plan.regions.push_back(
-                best_extension(target, group, fixed, extra, candidates, mix_weight).set);
-            for (int p : group.pixels) {
-                plan.region_of[p] = region;
-            }
-        }
-    }
+    add_regions(plan, groups, chosen);
     return plan;
 }
 
@@ -213,58 +235,62 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
 // frames must have a colour in common, which the shared colour RAM can then hold.
 color_plan plan_interlaced(const fit_target& target, const cell_layout& cells, fit_mode mode,
                            int background, float mix_weight) {
-    color_plan plan;
-    plan.region_of.assign(target.pixels.size(), 0);
     color_subset fixed = subset_of({background});
-    for (int row = 0; row < cells.rows; ++row) {
-        for (int column = 0; column < cells.columns; ++column) {
-            pixel_group cell = make_group(target, cell_rect(cells, column, row));
-            auto candidates = candidate_colors(target, cell, cell_candidates, bit(background));
-            auto frames = frame_groups(target, cells, mode, column, row);
-            auto options = extensions(fixed, 3, candidates);
-            std::vector<float> cost1;
-            std::vector<float> cost2;
-            std::vector<std::uint16_t> own_colors;  // each option's colours but the background
-            for (const color_subset& set : options) {
-                cost1.push_back(subset_cost(target, frames[0], set, mix_weight));
-                cost2.push_back(subset_cost(target, frames[1], set, mix_weight));
-                own_colors.push_back(set.mask() & static_cast<std::uint16_t>(~bit(background)));
-            }
-            float best = std::numeric_limits<float>::max();
-            std::size_t best1 = 0;
-            std::size_t best2 = 0;
-            for (std::size_t i = 0; i < options.size(); ++i) {
-                for (std::size_t j = 0; j < options.size(); ++j) {
-                    bool sharable = (own_colors[i] & own_colors[j]) != 0 || options[i].count < 4;
-                    if (sharable && cost1[i] + cost2[j] < best) {
-                        best = cost1[i] + cost2[j];
-                        best1 = i;
-                        best2 = j;
-                    }
-                }
-            }
-            for (int frame = 0; frame < 2; ++frame) {
-                int region = static_cast<int>(plan.regions.size());
-                plan.regions.push_back(options[frame == 0 ? best1 : best2]);
-                for (int p : frames[frame].pixels) {
-                    plan.region_of[p] = region;
+    std::size_t count = static_cast<std::size_t>(cells.rows) * cells.columns;
+    std::vector<pixel_group> frames(2 * count);
+    std::vector<color_subset> chosen(2 * count);
+    for_each_cell(cells, [&](int column, int row) {
+        std::size_t first = 2 * (static_cast<std::size_t>(row) * cells.columns + column);
+        pixel_group cell = make_group(target, cell_rect(cells, column, row));
+        auto candidates = candidate_colors(target, cell, cell_candidates, bit(background));
+        auto both = frame_groups(target, cells, mode, column, row);
+        auto options = extensions(fixed, 3, candidates);
+        std::vector<float> cost1;
+        std::vector<float> cost2;
+        std::vector<std::uint16_t> own_colors;  // each option's colours but the background
+        for (const color_subset& set : options) {
+            cost1.push_back(subset_cost(target, both[0], set, mix_weight));
+            cost2.push_back(subset_cost(target, both[1], set, mix_weight));
+            own_colors.push_back(set.mask() & static_cast<std::uint16_t>(~bit(background)));
+        }
+        float best = std::numeric_limits<float>::max();
+        std::size_t best1 = 0;
+        std::size_t best2 = 0;
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            for (std::size_t j = 0; j < options.size(); ++j) {
+                bool sharable = (own_colors[i] & own_colors[j]) != 0 || options[i].count < 4;
+                if (sharable && cost1[i] + cost2[j] < best) {
+                    best = cost1[i] + cost2[j];
+                    best1 = i;
+                    best2 = j;
                 }
             }
         }
-    }
+        frames[first] = std::move(both[0]);
+        frames[first + 1] = std::move(both[1]);
+        chosen[first] = options[best1];
+        chosen[first + 1] = options[best2];
+    });
+    color_plan plan;
+    plan.region_of.assign(target.pixels.size(), 0);
+    add_regions(plan, frames, chosen);
     return plan;
 }
 
 std::vector<int> choose_background(const fit_target& target, const fit_geometry& geometry,
                                    fit_mode mode, int extra) {
     auto groups = choice_groups(target, geometry, mode);
+    std::vector<int> backgrounds = frequent_colors(target, shared_candidates);
+    std::vector<float> costs(backgrounds.size());
+    run_tasks(static_cast<int>(backgrounds.size()), [&](int i) {
+        costs[i] = total_cost(target, groups, subset_of({backgrounds[i]}), extra);
+    });
     int best = 0;
     float best_cost = std::numeric_limits<float>::max();
-    for (int background : frequent_colors(target, shared_candidates)) {
-        float cost = total_cost(target, groups, subset_of({background}), extra);
-        if (cost < best_cost) {
-            best_cost = cost;
-            best = background;
+    for (std::size_t i = 0; i < backgrounds.size(); ++i) {
+        if (costs[i] < best_cost) {
+            best_cost = costs[i];
+            best = backgrounds[i];
         }
     }
     return {best};
@@ -280,13 +306,16 @@ std::vector<int> choose_sprite_colors(const fit_target& target, const fit_geomet
             frequent.push_back(c);
         }
     }
+    auto options = extensions(color_subset{}, 3, frequent);
+    std::vector<float> costs(options.size());
+    run_tasks(static_cast<int>(options.size()),
+              [&](int i) { costs[i] = total_cost(target, groups, options[i], 1); });
     color_subset best;
     float best_cost = std::numeric_limits<float>::max();
-    for (const color_subset& shared : extensions(color_subset{}, 3, frequent)) {
-        float cost = total_cost(target, groups, shared, 1);
-        if (cost < best_cost) {
-            best_cost = cost;
-            best = shared;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (costs[i] < best_cost) {
+            best_cost = costs[i];
+            best = options[i];
         }
     }
     std::vector<int> colors(best.colors.begin(), best.colors.begin() + best.count);
