@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "common/error.h"
@@ -37,8 +38,10 @@ void write_to_sink(png_structp png, png_bytep data, std::size_t length) {
 // Flushing is left to the staged file, which reports its failure.
 void flush_nothing(png_structp) {}
 
-// Kept free of C++ objects: libpng reports errors by longjmp.
-bool write_png_rows(png_sink* sink, int width, int height, png_bytep* rows) {
+// Kept free of C++ objects: libpng reports errors by longjmp. With a palette, each row holds
+// a byte per pixel that indexes it; else three bytes of red, green and blue.
+bool write_png_rows(png_sink* sink, int width, int height, png_bytep* rows,
+                    const png_color* palette, int palette_size) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -51,8 +54,11 @@ bool write_png_rows(png_sink* sink, int width, int height, png_bytep* rows) {
         return false;
     }
     png_set_write_fn(png, sink, write_to_sink, flush_nothing);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) {
+        png_set_PLTE(png, info, palette, palette_size);
+    }
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
@@ -60,19 +66,57 @@ bool write_png_rows(png_sink* sink, int width, int height, png_bytep* rows) {
     return true;
 }
 
-// Writes the picture's PNG to the sink; false when libpng or a write fails.
-bool write_png_picture(png_sink* sink, const rgb_image& picture) {
-    std::vector<png_byte> rows(static_cast<std::size_t>(picture.width) * 3 * picture.height);
+// The picture's colours as a PNG palette and each pixel's index into it; nothing when it
+// holds more colours than a palette can.
+bool index_colors(const rgb_image& picture, std::vector<png_color>& palette,
+                  std::vector<png_byte>& indices) {
+    std::unordered_map<std::uint32_t, png_byte> index_of;
+    indices.resize(picture.pixels.size());
+    std::uint32_t last = 0xFFFFFFFF;
+    png_byte last_index = 0;
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-        rows[3 * i] = static_cast<png_byte>(picture.pixels[i].r);
-        rows[3 * i + 1] = static_cast<png_byte>(picture.pixels[i].g);
-        rows[3 * i + 2] = static_cast<png_byte>(picture.pixels[i].b);
+        const rgb& p = picture.pixels[i];
+        std::uint32_t packed = static_cast<std::uint32_t>(p.r) << 16 |
+                               static_cast<std::uint32_t>(p.g) << 8 | p.b;
+        if (packed != last) {
+            auto [at, added] = index_of.try_emplace(packed, static_cast<png_byte>(palette.size()));
+            if (added) {
+                if (palette.size() == 256) {
+                    return false;
+                }
+                palette.push_back(png_color{p.r, p.g, p.b});
+            }
+            last = packed;
+            last_index = at->second;
+        }
+        indices[i] = last_index;
+    }
+    return true;
+}
+
+// Writes the picture's PNG to the sink; false when libpng or a write fails. A picture of at
+// most 256 colours is written with a palette: a third of the data to compress.
+bool write_png_picture(png_sink* sink, const rgb_image& picture) {
+    std::vector<png_color> palette;
+    std::vector<png_byte> rows;
+    int channels = 1;
+    if (!index_colors(picture, palette, rows)) {
+        palette.clear();
+        channels = 3;
+        rows.resize(picture.pixels.size() * 3);
+        for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+            rows[3 * i] = static_cast<png_byte>(picture.pixels[i].r);
+            rows[3 * i + 1] = static_cast<png_byte>(picture.pixels[i].g);
+            rows[3 * i + 2] = static_cast<png_byte>(picture.pixels[i].b);
+        }
     }
     std::vector<png_bytep> row_pointers(picture.height);
     for (int y = 0; y < picture.height; ++y) {
-        row_pointers[y] = rows.data() + static_cast<std::size_t>(y) * picture.width * 3;
+        row_pointers[y] = rows.data() + static_cast<std::size_t>(y) * picture.width * channels;
     }
-    return write_png_rows(sink, picture.width, picture.height, row_pointers.data());
+    return write_png_rows(sink, picture.width, picture.height, row_pointers.data(),
+                          palette.empty() ? nullptr : palette.data(),
+                          static_cast<int>(palette.size()));
 }
 
 }  // namespace
