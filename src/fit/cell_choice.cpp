@@ -43,9 +43,12 @@ float mix_distance(const pixel_group& group, std::size_t quarter, const color_su
         int a = set.colors[i];
         best = std::min(best, remembered(known[a], [&] { return delta_e76(m, colors[a]); }));
         for (int j = i + 1; j < set.count; ++j) {
-            int b = set.colors[j];
-            best = std::min(best, remembered(known[16 + a * 16 + b], [&] {
-                                return segment_distance(m, colors[a], colors[b]);
+            // The lower colour first, so that the mix is the same whichever the set lists
+            // first: sets of the same colours then cost exactly the same.
+            int low = std::min<int>(a, set.colors[j]);
+            int high = std::max<int>(a, set.colors[j]);
+            best = std::min(best, remembered(known[16 + low * 16 + high], [&] {
+                                return segment_distance(m, colors[low], colors[high]);
                             }));
         }
     }

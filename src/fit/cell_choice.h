@@ -16,8 +16,8 @@ struct pixel_group {
     std::vector<lab> quarter_means;
     std::vector<int> quarter_sizes;
     /// Per quarter, the distances from its mean to each colour and to the mixes of each
-    /// ordered pair, worked out when first asked for: many sets of colours are judged
-    /// against one group, and they share most of their pairs.
+    /// pair (kept under the lower colour first), worked out when first asked for: many sets of
+    /// colours are judged against one group, and they share most of their pairs.
     mutable std::vector<std::array<float, 16 + 16 * 16>> mix_distances;
 };
 
