@@ -55,29 +55,6 @@ float mix_distance(const pixel_group& group, std::size_t quarter, const color_su
     return best;
 }
 
-// Calls `visit` with `base` plus every combination of `extra` of the candidates from `from`
-// on, in the order of the candidates.
-template <typename Visit>
-void visit_combinations(const color_subset& base, int extra, const std::vector<int>& candidates,
-                        std::size_t from, Visit& visit) {
-    if (extra == 0) {
-        visit(base);
-        return;
-    }
-    for (std::size_t i = from; i + extra <= candidates.size(); ++i) {
-        color_subset next = base;
-        next.add(candidates[i]);
-        visit_combinations(next, extra - 1, candidates, i + 1, visit);
-    }
-}
-
-template <typename Visit>
-void visit_extensions(const color_subset& fixed, int extra, const std::vector<int>& candidates,
-                      Visit visit) {
-    visit_combinations(fixed, std::min<int>(extra, static_cast<int>(candidates.size())),
-                       candidates, 0, visit);
-}
-
 }  // namespace
 
 pixel_group make_group(const fit_target& target, pixel_rect rect,
@@ -191,7 +168,8 @@ std::vector<int> candidate_colors(const fit_target& target, const pixel_group& g
 std::vector<color_subset> extensions(const color_subset& fixed, int extra,
                                      const std::vector<int>& candidates) {
     std::vector<color_subset> out;
-    visit_extensions(fixed, extra, candidates, [&](const color_subset& set) { out.push_back(set); });
+    for_each_extension(fixed, extra, candidates,
+                       [&](const color_subset& set) { out.push_back(set); });
     return out;
 }
 
@@ -200,7 +178,7 @@ subset_choice best_extension(const fit_target& target, const pixel_group& group,
                              const std::vector<int>& candidates, float mix_weight) {
     subset_choice best;
     best.cost = std::numeric_limits<float>::max();
-    visit_extensions(fixed, extra, candidates, [&](const color_subset& set) {
+    for_each_extension(fixed, extra, candidates, [&](const color_subset& set) {
         if (set.count == 0) {
             return;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,32 @@ struct subset_choice {
 subset_choice best_extension(const fit_target& target, const pixel_group& group,
                              const color_subset& fixed, int extra,
                              const std::vector<int>& candidates, float mix_weight);
+
+namespace detail {
+template <typename Visit>
+void visit_combinations(const color_subset& base, int extra, const std::vector<int>& candidates,
+                        std::size_t from, Visit& visit) {
+    if (extra == 0) {
+        visit(base);
+        return;
+    }
+    for (std::size_t i = from; i + extra <= candidates.size(); ++i) {
+        color_subset next = base;
+        next.add(candidates[i]);
+        visit_combinations(next, extra - 1, candidates, i + 1, visit);
+    }
+}
+}  // namespace detail
+
+/// Calls `visit` with `fixed` plus every combination of min(extra, candidates) of the
+/// candidates, in the order of the candidates (the order in which `best_extension` and
+/// `extensions` take them).
+template <typename Visit>
+void for_each_extension(const color_subset& fixed, int extra, const std::vector<int>& candidates,
+                        Visit visit) {
+    detail::visit_combinations(fixed, std::min<int>(extra, static_cast<int>(candidates.size())),
+                               candidates, 0, visit);
+}
 
 /// Every set of exactly min(extra, candidates) colours from `candidates`, each with `fixed`.
 std::vector<color_subset> extensions(const color_subset& fixed, int extra,

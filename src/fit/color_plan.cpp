@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "common/c64.h"
@@ -141,6 +142,39 @@ color_plan plan_per_cell(const fit_target& target, const cell_layout& cells,
     return plan;
 }
 
+// The costs of the sets of colours tried for one row of an FLI cell, remembered by which of
+// the cell's candidates and the background each set holds: {background, ram, a, b} is one
+// set whichever of ram, a and b the colour RAM gives, and its cost does not depend on the
+// order of its colours.
+class row_costs {
+public:
+    void reset(const std::vector<int>& candidates, int background) {
+        m_slot.fill(0);
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            m_slot[candidates[k]] = static_cast<std::uint8_t>(1u << k);
+        }
+        m_slot[background] = static_cast<std::uint8_t>(1u << cell_candidates);
+        m_costs.fill(std::numeric_limits<float>::quiet_NaN());
+    }
+
+    template <typename Compute>
+    float of(const color_subset& set, Compute compute) {
+        unsigned key = 0;
+        for (int i = 0; i < set.count; ++i) {
+            key |= m_slot[set.colors[i]];
+        }
+        float& cost = m_costs[key];
+        if (std::isnan(cost)) {
+            cost = compute();
+        }
+        return cost;
+    }
+
+private:
+    std::array<std::uint8_t, 16> m_slot{};
+    std::array<float, 1u << (cell_candidates + 1)> m_costs{};
+};
+
 // FLI: the cell's colour RAM colour is shared by its rows; each row adds two of its own.
 color_plan plan_fli(const fit_target& target, const cell_layout& cells, int background,
                     float mix_weight) {
@@ -154,6 +188,11 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
         bug_area.add(fli_bug_color);
     }
     plan.regions.push_back(bug_area);
+    std::vector<row_costs> costs(cells.height);
+    std::vector<pixel_group> lines(cells.height);
+    std::vector<int> others;
+    std::vector<color_subset> chosen(cells.height);
+    std::vector<color_subset> best_lines(cells.height);
     for (int row = 0; row < cells.rows; ++row) {
         for (int column = 0; column < cells.columns; ++column) {
             pixel_rect rect = cell_rect(cells, column, row);
@@ -167,37 +206,41 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
             }
             pixel_group cell = make_group(target, rect);
             auto candidates = candidate_colors(target, cell, cell_candidates, bit(background));
-            std::vector<pixel_group> lines;
             for (int y = 0; y < rect.height; ++y) {
-                lines.push_back(make_group(target, pixel_rect{rect.x, rect.y + y, rect.width, 1}));
+                lines[y] = make_group(target, pixel_rect{rect.x, rect.y + y, rect.width, 1});
+                costs[y].reset(candidates, background);
             }
             std::vector<int> ram_options = candidates;
             ram_options.push_back(background);
             float best_cost = std::numeric_limits<float>::max();
-            std::vector<color_subset> best_lines;
             for (int ram : ram_options) {
                 color_subset fixed = ram == background ? subset_of({background})
                                                        : subset_of({background, ram});
-                std::vector<int> others;
+                others.clear();
                 for (int c : candidates) {
                     if (c != ram) {
                         others.push_back(c);
                     }
                 }
                 float cost = 0;
-                std::vector<color_subset> chosen;
-                for (const pixel_group& line : lines) {
-                    subset_choice choice =
-                        best_extension(target, line, fixed, 2, others, mix_weight);
-                    cost += choice.cost;
-                    chosen.push_back(choice.set);
+                for (int y = 0; y < rect.height; ++y) {
+                    subset_choice line_best{color_subset{}, std::numeric_limits<float>::max()};
+                    for_each_extension(fixed, 2, others, [&](const color_subset& set) {
+                        float set_cost = costs[y].of(
+                            set, [&] { return subset_cost(target, lines[y], set, mix_weight); });
+                        if (set_cost < line_best.cost) {
+                            line_best = subset_choice{set, set_cost};
+                        }
+                    });
+                    cost += line_best.cost;
+                    chosen[y] = line_best.set;
                 }
                 if (cost < best_cost) {
                     best_cost = cost;
                     best_lines = chosen;
                 }
             }
-            for (std::size_t y = 0; y < lines.size(); ++y) {
+            for (int y = 0; y < rect.height; ++y) {
                 int region = static_cast<int>(plan.regions.size());
                 plan.regions.push_back(best_lines[y]);
                 for (int p : lines[y].pixels) {
