@@ -28,32 +28,188 @@ float remembered(float& slot, Compute compute) {
     return slot;
 }
 
-// Distance from a quarter's mean colour to the nearest mix of two members of the set.
-float mix_distance(const pixel_group& group, std::size_t quarter, const color_subset& set,
-                   const std::array<lab, 16>& colors) {
+// The distances remembered for one quarter of a group, made when first asked for.
+std::array<float, 16 + 16 * 16>& known_distances(const pixel_group& group, std::size_t quarter) {
     if (group.mix_distances.empty()) {
         std::array<float, 16 + 16 * 16> unknown;
         unknown.fill(std::numeric_limits<float>::quiet_NaN());
         group.mix_distances.assign(group.quarter_means.size(), unknown);
     }
-    auto& known = group.mix_distances[quarter];
+    return group.mix_distances[quarter];
+}
+
+float color_distance(std::array<float, 16 + 16 * 16>& known, lab mean, int color,
+                     const std::array<lab, 16>& colors) {
+    return remembered(known[color], [&] { return delta_e76(mean, colors[color]); });
+}
+
+// The lower colour first, so that the mix is the same whichever of the two a set lists
+// first: sets of the same colours then cost exactly the same.
+float pair_distance(std::array<float, 16 + 16 * 16>& known, lab mean, int a, int b,
+                    const std::array<lab, 16>& colors) {
+    int low = std::min(a, b);
+    int high = std::max(a, b);
+    return remembered(known[16 + low * 16 + high],
+                      [&] { return segment_distance(mean, colors[low], colors[high]); });
+}
+
+// Distance from a quarter's mean colour to the nearest mix of two members of the set.
+float mix_distance(const pixel_group& group, std::size_t quarter, const color_subset& set,
+                   const std::array<lab, 16>& colors) {
+    auto& known = known_distances(group, quarter);
     lab m = group.quarter_means[quarter];
     float best = std::numeric_limits<float>::max();
     for (int i = 0; i < set.count; ++i) {
         int a = set.colors[i];
-        best = std::min(best, remembered(known[a], [&] { return delta_e76(m, colors[a]); }));
+        best = std::min(best, color_distance(known, m, a, colors));
         for (int j = i + 1; j < set.count; ++j) {
-            // The lower colour first, so that the mix is the same whichever the set lists
-            // first: sets of the same colours then cost exactly the same.
-            int low = std::min<int>(a, set.colors[j]);
-            int high = std::max<int>(a, set.colors[j]);
-            best = std::min(best, remembered(known[16 + low * 16 + high], [&] {
-                                return segment_distance(m, colors[low], colors[high]);
-                            }));
+            best = std::min(best, pair_distance(known, m, a, set.colors[j], colors));
         }
     }
     return best;
 }
+
+// Works out the cost of every set that for_each_extension visits by walking the same
+// combinations, and carries each pixel's distance to the nearest member and each quarter's
+// distance to the nearest mix from a set to the sets that add one colour to it. Minima come
+// out the same in any order, and each cost adds up its pixels and quarters in the order
+// subset_cost does, so every cost is exactly the one subset_cost gives.
+class extension_walk {
+public:
+    extension_walk(const fit_target& target, const pixel_group& group, float mix_weight,
+                   bool every_size, std::vector<subset_choice>& out)
+        : m_target(target),
+          m_group(group),
+          m_mix_weight(mix_weight),
+          m_every_size(every_size),
+          m_out(out),
+          m_size(group.pixels.size()),
+          m_quarters(mix_weight > 0 ? group.quarter_means.size() : 0) {}
+
+    void run(const color_subset& fixed, int extra, const std::vector<int>& candidates) {
+        extra = std::min<int>(extra, static_cast<int>(candidates.size()));
+        thread_local std::vector<float> columns;
+        thread_local std::vector<float> nearest;
+        columns.resize(16 * m_size);
+        nearest.resize((extra + 1) * m_size);
+        m_columns = columns.data();
+        m_nearest = nearest.data();
+        m_candidates = &candidates;
+        for (int i = 0; i < fixed.count; ++i) {
+            fill_column(fixed.colors[i]);
+        }
+        for (int c : candidates) {
+            fill_column(c);
+        }
+        start(fixed);
+        if ((extra == 0 || m_every_size) && fixed.count > 0) {
+            float cost = 0;
+            for (std::size_t k = 0; k < m_size; ++k) {
+                cost += m_nearest[k];
+            }
+            report(fixed, cost, 0);
+        }
+        if (extra > 0) {
+            extend(fixed, 0, extra, 0);
+        }
+    }
+
+private:
+    void fill_column(int color) {
+        float* column = m_columns + color * m_size;
+        for (std::size_t k = 0; k < m_size; ++k) {
+            column[k] = m_target.distance[m_group.pixels[k]][color];
+        }
+    }
+
+    const float* column(int color) const { return m_columns + color * m_size; }
+
+    void start(const color_subset& fixed) {
+        float* nearest = m_nearest;
+        std::fill(nearest, nearest + m_size, std::numeric_limits<float>::infinity());
+        for (int i = 0; i < fixed.count; ++i) {
+            const float* distances = column(fixed.colors[i]);
+            for (std::size_t k = 0; k < m_size; ++k) {
+                nearest[k] = std::min(nearest[k], distances[k]);
+            }
+        }
+        for (std::size_t q = 0; q < m_quarters; ++q) {
+            m_quarter_nearest[0][q] = mix_distance(m_group, q, fixed, m_target.colors);
+        }
+    }
+
+    // The quarters' nearest mixes once `color` joins `set`, from those of `set`.
+    void add_mixes(const color_subset& set, int color, int level) {
+        for (std::size_t q = 0; q < m_quarters; ++q) {
+            auto& known = known_distances(m_group, q);
+            lab m = m_group.quarter_means[q];
+            float best = std::min(m_quarter_nearest[level][q],
+                                  color_distance(known, m, color, m_target.colors));
+            for (int i = 0; i < set.count; ++i) {
+                best = std::min(best, pair_distance(known, m, set.colors[i], color,
+                                                    m_target.colors));
+            }
+            m_quarter_nearest[level + 1][q] = best;
+        }
+    }
+
+    void report(const color_subset& set, float pixel_cost, int level) {
+        float cost = pixel_cost;
+        for (std::size_t q = 0; q < m_quarters; ++q) {
+            cost += m_mix_weight * m_group.quarter_sizes[q] * m_quarter_nearest[level][q];
+        }
+        m_out.push_back(subset_choice{set, cost});
+    }
+
+    // Adds each candidate from `from` on to `set`, whose minima are those of `level`.
+    void extend(const color_subset& set, int level, int extra, std::size_t from) {
+        const float* nearest = m_nearest + level * m_size;
+        float* further = m_nearest + (level + 1) * m_size;
+        const std::vector<int>& candidates = *m_candidates;
+        std::size_t end = m_every_size ? candidates.size() : candidates.size() + 1 - extra;
+        for (std::size_t i = from; i < end; ++i) {
+            int color = candidates[i];
+            const float* distances = column(color);
+            color_subset next = set;
+            next.add(color);
+            add_mixes(set, color, level);
+            float cost = 0;
+            if (extra == 1) {
+                for (std::size_t k = 0; k < m_size; ++k) {
+                    cost += std::min(nearest[k], distances[k]);
+                }
+                report(next, cost, level + 1);
+                continue;
+            }
+            if (m_every_size) {
+                for (std::size_t k = 0; k < m_size; ++k) {
+                    further[k] = std::min(nearest[k], distances[k]);
+                    cost += further[k];
+                }
+                report(next, cost, level + 1);
+            } else {
+                for (std::size_t k = 0; k < m_size; ++k) {
+                    further[k] = std::min(nearest[k], distances[k]);
+                }
+            }
+            extend(next, level + 1, extra - 1, i + 1);
+        }
+    }
+
+    const fit_target& m_target;
+    const pixel_group& m_group;
+    float m_mix_weight;
+    bool m_every_size;  ///< report the sets of every size up to `extra`, not just the largest
+    std::vector<subset_choice>& m_out;
+    std::size_t m_size;
+    std::size_t m_quarters;
+    const std::vector<int>* m_candidates = nullptr;
+    float* m_columns = nullptr;
+    float* m_nearest = nullptr;
+    // Per level of the walk: a set holds at most four colours, a group has at most four
+    // quarters.
+    std::array<std::array<float, 4>, 5> m_quarter_nearest{};
+};
 
 }  // namespace
 
@@ -173,20 +329,33 @@ std::vector<color_subset> extensions(const color_subset& fixed, int extra,
     return out;
 }
 
+void extension_costs(const fit_target& target, const pixel_group& group,
+                     const color_subset& fixed, int extra, const std::vector<int>& candidates,
+                     float mix_weight, std::vector<subset_choice>& out) {
+    out.clear();
+    extension_walk(target, group, mix_weight, false, out).run(fixed, extra, candidates);
+}
+
+void extension_costs_up_to(const fit_target& target, const pixel_group& group,
+                           const color_subset& fixed, int extra,
+                           const std::vector<int>& candidates, float mix_weight,
+                           std::vector<subset_choice>& out) {
+    out.clear();
+    extension_walk(target, group, mix_weight, true, out).run(fixed, extra, candidates);
+}
+
 subset_choice best_extension(const fit_target& target, const pixel_group& group,
                              const color_subset& fixed, int extra,
                              const std::vector<int>& candidates, float mix_weight) {
+    thread_local std::vector<subset_choice> costs;
+    extension_costs(target, group, fixed, extra, candidates, mix_weight, costs);
     subset_choice best;
     best.cost = std::numeric_limits<float>::max();
-    for_each_extension(fixed, extra, candidates, [&](const color_subset& set) {
-        if (set.count == 0) {
-            return;
+    for (const subset_choice& choice : costs) {
+        if (choice.cost < best.cost) {
+            best = choice;
         }
-        float cost = subset_cost(target, group, set, mix_weight);
-        if (cost < best.cost) {
-            best = subset_choice{set, cost};
-        }
-    });
+    }
     if (best.set.count == 0) {
         best.cost = 0;
     }

@@ -90,6 +90,19 @@ void for_each_extension(const color_subset& fixed, int extra, const std::vector<
                                candidates, 0, visit);
 }
 
+/// Every set but the empty one that `for_each_extension` visits, in its order, each with the
+/// cost that `subset_cost` gives it (into `out`, which it empties first).
+void extension_costs(const fit_target& target, const pixel_group& group,
+                     const color_subset& fixed, int extra, const std::vector<int>& candidates,
+                     float mix_weight, std::vector<subset_choice>& out);
+
+/// As `extension_costs`, with every set of `fixed` plus up to `extra` of the candidates, in no
+/// particular order.
+void extension_costs_up_to(const fit_target& target, const pixel_group& group,
+                           const color_subset& fixed, int extra,
+                           const std::vector<int>& candidates, float mix_weight,
+                           std::vector<subset_choice>& out);
+
 /// Every set of exactly min(extra, candidates) colours from `candidates`, each with `fixed`.
 std::vector<color_subset> extensions(const color_subset& fixed, int extra,
                                      const std::vector<int>& candidates);

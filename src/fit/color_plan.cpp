@@ -142,38 +142,59 @@ color_plan plan_per_cell(const fit_target& target, const cell_layout& cells,
     return plan;
 }
 
-// The costs of the sets of colours tried for one row of an FLI cell, remembered by which of
-// the cell's candidates and the background each set holds: {background, ram, a, b} is one
-// set whichever of ram, a and b the colour RAM gives, and its cost does not depend on the
-// order of its colours.
+// The costs of the sets of colours one row of an FLI cell may take, by which of the cell's
+// candidates each set holds besides the background (bit k for candidate k):
+// {background, ram, a, b} is one set whichever of ram, a and b the colour RAM gives, and its
+// cost does not depend on the order of its colours. They are all worked out at once, sharing
+// the work of sets that share colours.
 class row_costs {
 public:
-    void reset(const std::vector<int>& candidates, int background) {
-        m_slot.fill(0);
+    void reset(const fit_target& target, const pixel_group& row,
+               const std::vector<int>& candidates, int background, float mix_weight) {
+        std::array<std::uint8_t, 16> slot{};
         for (std::size_t k = 0; k < candidates.size(); ++k) {
-            m_slot[candidates[k]] = static_cast<std::uint8_t>(1u << k);
+            slot[candidates[k]] = static_cast<std::uint8_t>(1u << k);
         }
-        m_slot[background] = static_cast<std::uint8_t>(1u << cell_candidates);
-        m_costs.fill(std::numeric_limits<float>::quiet_NaN());
+        // With a colour RAM colour of its own a row holds the background and up to three
+        // candidates; with the background in the colour RAM, up to two.
+        extension_costs_up_to(target, row, subset_of({background}), 3, candidates, mix_weight,
+                              m_scratch);
+        for (const subset_choice& choice : m_scratch) {
+            unsigned picked = 0;
+            for (int i = 0; i < choice.set.count; ++i) {
+                picked |= slot[choice.set.colors[i]];
+            }
+            m_costs[picked] = choice.cost;
+        }
     }
 
-    template <typename Compute>
-    float of(const color_subset& set, Compute compute) {
-        unsigned key = 0;
-        for (int i = 0; i < set.count; ++i) {
-            key |= m_slot[set.colors[i]];
-        }
-        float& cost = m_costs[key];
-        if (std::isnan(cost)) {
-            cost = compute();
-        }
-        return cost;
-    }
+    float of(unsigned picked) const { return m_costs[picked]; }
 
 private:
-    std::array<std::uint8_t, 16> m_slot{};
-    std::array<float, 1u << (cell_candidates + 1)> m_costs{};
+    std::array<float, 1u << cell_candidates> m_costs{};
+    std::vector<subset_choice> m_scratch;
 };
+
+// The candidates a row adds to the colour RAM colour `ram` (an index into the candidates, or
+// their count for the background), as masks of candidate indices in the order in which
+// for_each_extension takes them: two of the others, or as many as there are.
+std::vector<unsigned> row_picks(int count, int ram) {
+    std::vector<int> others;
+    for (int k = 0; k < count; ++k) {
+        if (k != ram) {
+            others.push_back(k);
+        }
+    }
+    std::vector<unsigned> picks;
+    for_each_extension(color_subset{}, 2, others, [&](const color_subset& set) {
+        unsigned picked = 0;
+        for (int i = 0; i < set.count; ++i) {
+            picked |= 1u << set.colors[i];
+        }
+        picks.push_back(picked);
+    });
+    return picks;
+}
 
 // FLI: the cell's colour RAM colour is shared by its rows; each row adds two of its own.
 color_plan plan_fli(const fit_target& target, const cell_layout& cells, int background,
@@ -190,9 +211,15 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
     plan.regions.push_back(bug_area);
     std::vector<row_costs> costs(cells.height);
     std::vector<pixel_group> lines(cells.height);
-    std::vector<int> others;
-    std::vector<color_subset> chosen(cells.height);
-    std::vector<color_subset> best_lines(cells.height);
+    // Per count of candidates and colour RAM option, the candidates each row may add.
+    std::vector<std::vector<std::vector<unsigned>>> picks(cell_candidates + 1);
+    for (int count = 0; count <= cell_candidates; ++count) {
+        for (int ram = 0; ram <= count; ++ram) {
+            picks[count].push_back(row_picks(count, ram));
+        }
+    }
+    std::vector<unsigned> chosen(cells.height);
+    std::vector<unsigned> best_lines(cells.height);
     for (int row = 0; row < cells.rows; ++row) {
         for (int column = 0; column < cells.columns; ++column) {
             pixel_rect rect = cell_rect(cells, column, row);
@@ -206,43 +233,49 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
             }
             pixel_group cell = make_group(target, rect);
             auto candidates = candidate_colors(target, cell, cell_candidates, bit(background));
+            int count = static_cast<int>(candidates.size());
             for (int y = 0; y < rect.height; ++y) {
                 lines[y] = make_group(target, pixel_rect{rect.x, rect.y + y, rect.width, 1});
-                costs[y].reset(candidates, background);
+                costs[y].reset(target, lines[y], candidates, background, mix_weight);
             }
-            std::vector<int> ram_options = candidates;
-            ram_options.push_back(background);
+            // Each candidate in turn as the colour RAM colour, then the background.
             float best_cost = std::numeric_limits<float>::max();
-            for (int ram : ram_options) {
-                color_subset fixed = ram == background ? subset_of({background})
-                                                       : subset_of({background, ram});
-                others.clear();
-                for (int c : candidates) {
-                    if (c != ram) {
-                        others.push_back(c);
-                    }
-                }
+            int best_ram = count;
+            for (int ram = 0; ram <= count; ++ram) {
+                unsigned ram_bit = ram < count ? 1u << ram : 0u;
+                const std::vector<unsigned>& ram_picks = picks[count][ram];
                 float cost = 0;
                 for (int y = 0; y < rect.height; ++y) {
-                    subset_choice line_best{color_subset{}, std::numeric_limits<float>::max()};
-                    for_each_extension(fixed, 2, others, [&](const color_subset& set) {
-                        float set_cost = costs[y].of(
-                            set, [&] { return subset_cost(target, lines[y], set, mix_weight); });
-                        if (set_cost < line_best.cost) {
-                            line_best = subset_choice{set, set_cost};
+                    float line_best = std::numeric_limits<float>::max();
+                    for (unsigned picked : ram_picks) {
+                        float set_cost = costs[y].of(ram_bit | picked);
+                        if (set_cost < line_best) {
+                            line_best = set_cost;
+                            chosen[y] = picked;
                         }
-                    });
-                    cost += line_best.cost;
-                    chosen[y] = line_best.set;
+                    }
+                    cost += line_best;
                 }
                 if (cost < best_cost) {
                     best_cost = cost;
+                    best_ram = ram;
                     best_lines = chosen;
                 }
             }
             for (int y = 0; y < rect.height; ++y) {
+                // The colours in the order the choice lists them: the background, the colour
+                // RAM colour, then the row's own in the candidates' order.
+                color_subset set = subset_of({background});
+                if (best_ram < count) {
+                    set.add(candidates[best_ram]);
+                }
+                for (int k = 0; k < count; ++k) {
+                    if (best_lines[y] & (1u << k)) {
+                        set.add(candidates[k]);
+                    }
+                }
                 int region = static_cast<int>(plan.regions.size());
-                plan.regions.push_back(best_lines[y]);
+                plan.regions.push_back(set);
                 for (int p : lines[y].pixels) {
                     plan.region_of[p] = region;
                 }
