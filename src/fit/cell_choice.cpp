@@ -1,6 +1,7 @@
 #include "fit/cell_choice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -20,195 +21,181 @@ float segment_distance(lab m, lab a, lab b) {
     return delta_e76(m, lab{a.l + t * abl, a.a + t * aba, a.b + t * abb});
 }
 
-template <typename Compute>
-float remembered(float& slot, Compute compute) {
-    if (std::isnan(slot)) {
-        slot = compute();
-    }
-    return slot;
-}
-
-// The distances remembered for one quarter of a group, made when first asked for.
-std::array<float, 16 + 16 * 16>& known_distances(const pixel_group& group, std::size_t quarter) {
-    if (group.mix_distances.empty()) {
-        std::array<float, 16 + 16 * 16> unknown;
-        unknown.fill(std::numeric_limits<float>::quiet_NaN());
-        group.mix_distances.assign(group.quarter_means.size(), unknown);
-    }
-    return group.mix_distances[quarter];
-}
-
-float color_distance(std::array<float, 16 + 16 * 16>& known, lab mean, int color,
-                     const std::array<lab, 16>& colors) {
-    return remembered(known[color], [&] { return delta_e76(mean, colors[color]); });
-}
-
 // The lower colour first, so that the mix is the same whichever of the two a set lists
 // first: sets of the same colours then cost exactly the same.
-float pair_distance(std::array<float, 16 + 16 * 16>& known, lab mean, int a, int b,
-                    const std::array<lab, 16>& colors) {
+float pair_distance(lab mean, int a, int b, const std::array<lab, 16>& colors) {
     int low = std::min(a, b);
     int high = std::max(a, b);
-    return remembered(known[16 + low * 16 + high],
-                      [&] { return segment_distance(mean, colors[low], colors[high]); });
+    return segment_distance(mean, colors[low], colors[high]);
 }
 
 // Distance from a quarter's mean colour to the nearest mix of two members of the set.
 float mix_distance(const pixel_group& group, std::size_t quarter, const color_subset& set,
                    const std::array<lab, 16>& colors) {
-    auto& known = known_distances(group, quarter);
     lab m = group.quarter_means[quarter];
     float best = std::numeric_limits<float>::max();
     for (int i = 0; i < set.count; ++i) {
         int a = set.colors[i];
-        best = std::min(best, color_distance(known, m, a, colors));
+        best = std::min(best, delta_e76(m, colors[a]));
         for (int j = i + 1; j < set.count; ++j) {
-            best = std::min(best, pair_distance(known, m, a, set.colors[j], colors));
+            best = std::min(best, pair_distance(m, a, set.colors[j], colors));
         }
     }
     return best;
 }
 
-// Works out the cost of every set that for_each_extension visits by walking the same
-// combinations, and carries each pixel's distance to the nearest member and each quarter's
-// distance to the nearest mix from a set to the sets that add one colour to it. Minima come
-// out the same in any order, and each cost adds up its pixels and quarters in the order
-// subset_cost does, so every cost is exactly the one subset_cost gives.
+// Works out the costs of the sets of a group by walking the combinations of the candidates,
+// carrying each pixel's distance to the nearest member and each quarter's distance to the
+// nearest mix from a set to the sets one colour larger. Minima come out the same in any
+// order, and each cost adds up its pixels and quarters in the order subset_cost does, so
+// every cost is exactly the one subset_cost gives.
 class extension_walk {
 public:
-    extension_walk(const fit_target& target, const pixel_group& group, float mix_weight,
-                   bool every_size, std::vector<subset_choice>& out)
-        : m_target(target),
-          m_group(group),
+    extension_walk(const fit_target& target, const pixel_group& group,
+                   const color_subset& fixed, const std::vector<int>& candidates,
+                   float mix_weight, std::vector<float>& costs)
+        : m_group(group),
           m_mix_weight(mix_weight),
-          m_every_size(every_size),
-          m_out(out),
+          m_count(static_cast<int>(candidates.size())),
           m_size(group.pixels.size()),
-          m_quarters(mix_weight > 0 ? group.quarter_means.size() : 0) {}
-
-    void run(const color_subset& fixed, int extra, const std::vector<int>& candidates) {
-        extra = std::min<int>(extra, static_cast<int>(candidates.size()));
+          m_quarters(mix_weight > 0 ? static_cast<int>(group.quarter_means.size()) : 0) {
         thread_local std::vector<float> columns;
         thread_local std::vector<float> nearest;
-        columns.resize(16 * m_size);
-        nearest.resize((extra + 1) * m_size);
+        columns.resize((m_count + 1) * m_size);
+        nearest.resize((max_colors + 1) * m_size);
         m_columns = columns.data();
         m_nearest = nearest.data();
-        m_candidates = &candidates;
-        for (int i = 0; i < fixed.count; ++i) {
-            fill_column(fixed.colors[i]);
-        }
-        for (int c : candidates) {
-            fill_column(c);
-        }
-        start(fixed);
-        if ((extra == 0 || m_every_size) && fixed.count > 0) {
-            float cost = 0;
-            for (std::size_t k = 0; k < m_size; ++k) {
-                cost += m_nearest[k];
+        costs.resize(std::size_t{1} << m_count);
+        m_costs = costs.data();
+        for (int k = 0; k < m_count; ++k) {
+            float* column = m_columns + k * m_size;
+            for (std::size_t p = 0; p < m_size; ++p) {
+                column[p] = target.distance[group.pixels[p]][candidates[k]];
             }
-            report(fixed, cost, 0);
+        }
+        std::fill(m_nearest, m_nearest + m_size, std::numeric_limits<float>::infinity());
+        for (int i = 0; i < fixed.count; ++i) {
+            for (std::size_t p = 0; p < m_size; ++p) {
+                m_nearest[p] = std::min(m_nearest[p], target.distance[group.pixels[p]][fixed.colors[i]]);
+            }
+        }
+        for (int q = 0; q < m_quarters; ++q) {
+            lab mean = group.quarter_means[q];
+            float best = std::numeric_limits<float>::max();
+            for (int i = 0; i < fixed.count; ++i) {
+                best = std::min(best, delta_e76(mean, target.colors[fixed.colors[i]]));
+                for (int j = i + 1; j < fixed.count; ++j) {
+                    best = std::min(best, pair_distance(mean, fixed.colors[i], fixed.colors[j],
+                                                        target.colors));
+                }
+            }
+            m_quarter_nearest[0][q] = best;
+            for (int k = 0; k < m_count; ++k) {
+                // A candidate's own distance and that of its mixes with the fixed colours,
+                // which every set holding it has.
+                float own = delta_e76(mean, target.colors[candidates[k]]);
+                for (int i = 0; i < fixed.count; ++i) {
+                    own = std::min(own, pair_distance(mean, fixed.colors[i], candidates[k],
+                                                      target.colors));
+                }
+                m_own_mix[q][k] = own;
+                for (int j = k + 1; j < m_count; ++j) {
+                    m_pair_mix[q][k][j] =
+                        pair_distance(mean, candidates[k], candidates[j], target.colors);
+                }
+            }
+        }
+        m_fixed_empty = fixed.count == 0;
+    }
+
+    // Every set of exactly `extra` candidates, or with `every_size` of up to `extra`.
+    void run(int extra, bool every_size) {
+        m_every_size = every_size;
+        if (extra == 0 || every_size) {
+            float cost = 0;
+            if (!m_fixed_empty) {
+                for (std::size_t p = 0; p < m_size; ++p) {
+                    cost += m_nearest[p];
+                }
+            }
+            report(0, cost, 0);
         }
         if (extra > 0) {
-            extend(fixed, 0, extra, 0);
+            extend(0, 0, extra, 0);
         }
     }
 
 private:
-    void fill_column(int color) {
-        float* column = m_columns + color * m_size;
-        for (std::size_t k = 0; k < m_size; ++k) {
-            column[k] = m_target.distance[m_group.pixels[k]][color];
+    static constexpr int max_colors = 4;   // in a color_subset
+    static constexpr int max_count = 16;   // candidates, each a palette colour at most once
+
+    void report(unsigned picked, float pixel_cost, int level) {
+        float cost = pixel_cost;
+        for (int q = 0; q < m_quarters; ++q) {
+            cost += m_mix_weight * m_group.quarter_sizes[q] * m_quarter_nearest[level][q];
         }
+        m_costs[picked] = cost;
     }
 
-    const float* column(int color) const { return m_columns + color * m_size; }
-
-    void start(const color_subset& fixed) {
-        float* nearest = m_nearest;
-        std::fill(nearest, nearest + m_size, std::numeric_limits<float>::infinity());
-        for (int i = 0; i < fixed.count; ++i) {
-            const float* distances = column(fixed.colors[i]);
-            for (std::size_t k = 0; k < m_size; ++k) {
-                nearest[k] = std::min(nearest[k], distances[k]);
-            }
-        }
-        for (std::size_t q = 0; q < m_quarters; ++q) {
-            m_quarter_nearest[0][q] = mix_distance(m_group, q, fixed, m_target.colors);
-        }
-    }
-
-    // The quarters' nearest mixes once `color` joins `set`, from those of `set`.
-    void add_mixes(const color_subset& set, int color, int level) {
-        for (std::size_t q = 0; q < m_quarters; ++q) {
-            auto& known = known_distances(m_group, q);
-            lab m = m_group.quarter_means[q];
-            float best = std::min(m_quarter_nearest[level][q],
-                                  color_distance(known, m, color, m_target.colors));
-            for (int i = 0; i < set.count; ++i) {
-                best = std::min(best, pair_distance(known, m, set.colors[i], color,
-                                                    m_target.colors));
+    // The quarters' nearest mixes once candidate `k` joins the set `picked`.
+    void add_mixes(unsigned picked, int k, int level) {
+        for (int q = 0; q < m_quarters; ++q) {
+            float best = std::min(m_quarter_nearest[level][q], m_own_mix[q][k]);
+            for (unsigned rest = picked; rest != 0; rest &= rest - 1) {
+                best = std::min(best, m_pair_mix[q][std::countr_zero(rest)][k]);
             }
             m_quarter_nearest[level + 1][q] = best;
         }
     }
 
-    void report(const color_subset& set, float pixel_cost, int level) {
-        float cost = pixel_cost;
-        for (std::size_t q = 0; q < m_quarters; ++q) {
-            cost += m_mix_weight * m_group.quarter_sizes[q] * m_quarter_nearest[level][q];
-        }
-        m_out.push_back(subset_choice{set, cost});
-    }
-
-    // Adds each candidate from `from` on to `set`, whose minima are those of `level`.
-    void extend(const color_subset& set, int level, int extra, std::size_t from) {
+    // Adds each candidate from `from` on to the set `picked`, whose minima are at `level`.
+    void extend(unsigned picked, int level, int extra, int from) {
         const float* nearest = m_nearest + level * m_size;
         float* further = m_nearest + (level + 1) * m_size;
-        const std::vector<int>& candidates = *m_candidates;
-        std::size_t end = m_every_size ? candidates.size() : candidates.size() + 1 - extra;
-        for (std::size_t i = from; i < end; ++i) {
-            int color = candidates[i];
-            const float* distances = column(color);
-            color_subset next = set;
-            next.add(color);
-            add_mixes(set, color, level);
+        int end = m_every_size ? m_count : m_count + 1 - extra;
+        for (int k = from; k < end; ++k) {
+            const float* distances = m_columns + k * m_size;
+            unsigned next = picked | (1u << k);
+            add_mixes(picked, k, level);
             float cost = 0;
             if (extra == 1) {
-                for (std::size_t k = 0; k < m_size; ++k) {
-                    cost += std::min(nearest[k], distances[k]);
+                for (std::size_t p = 0; p < m_size; ++p) {
+                    cost += std::min(nearest[p], distances[p]);
                 }
                 report(next, cost, level + 1);
                 continue;
             }
             if (m_every_size) {
-                for (std::size_t k = 0; k < m_size; ++k) {
-                    further[k] = std::min(nearest[k], distances[k]);
-                    cost += further[k];
+                for (std::size_t p = 0; p < m_size; ++p) {
+                    further[p] = std::min(nearest[p], distances[p]);
+                    cost += further[p];
                 }
                 report(next, cost, level + 1);
             } else {
-                for (std::size_t k = 0; k < m_size; ++k) {
-                    further[k] = std::min(nearest[k], distances[k]);
+                for (std::size_t p = 0; p < m_size; ++p) {
+                    further[p] = std::min(nearest[p], distances[p]);
                 }
             }
-            extend(next, level + 1, extra - 1, i + 1);
+            extend(next, level + 1, extra - 1, k + 1);
         }
     }
 
-    const fit_target& m_target;
     const pixel_group& m_group;
     float m_mix_weight;
-    bool m_every_size;  ///< report the sets of every size up to `extra`, not just the largest
-    std::vector<subset_choice>& m_out;
+    int m_count;
     std::size_t m_size;
-    std::size_t m_quarters;
-    const std::vector<int>* m_candidates = nullptr;
-    float* m_columns = nullptr;
-    float* m_nearest = nullptr;
-    // Per level of the walk: a set holds at most four colours, a group has at most four
-    // quarters.
-    std::array<std::array<float, 4>, 5> m_quarter_nearest{};
+    int m_quarters;
+    bool m_fixed_empty = true;
+    bool m_every_size = false;
+    float* m_columns = nullptr;  ///< per candidate, each pixel's distance to it
+    float* m_nearest = nullptr;  ///< per level of the walk, each pixel's nearest distance
+    float* m_costs = nullptr;
+    // Left unset where no quarter or candidate needs them: they are large, and many walks
+    // are short.
+    std::array<std::array<float, 4>, max_colors + 1> m_quarter_nearest;
+    std::array<std::array<float, max_count>, 4> m_own_mix;  ///< per quarter and candidate
+    /// Per quarter, the mix of candidates j < k, at [j][k].
+    std::array<std::array<std::array<float, max_count>, max_count>, 4> m_pair_mix;
 };
 
 }  // namespace
@@ -324,42 +311,56 @@ std::vector<int> candidate_colors(const fit_target& target, const pixel_group& g
 std::vector<color_subset> extensions(const color_subset& fixed, int extra,
                                      const std::vector<int>& candidates) {
     std::vector<color_subset> out;
-    for_each_extension(fixed, extra, candidates,
-                       [&](const color_subset& set) { out.push_back(set); });
+    for_each_pick(static_cast<int>(candidates.size()), extra,
+                  [&](unsigned picked) { out.push_back(extended(fixed, candidates, picked)); });
     return out;
 }
 
 void extension_costs(const fit_target& target, const pixel_group& group,
                      const color_subset& fixed, int extra, const std::vector<int>& candidates,
-                     float mix_weight, std::vector<subset_choice>& out) {
-    out.clear();
-    extension_walk(target, group, mix_weight, false, out).run(fixed, extra, candidates);
+                     float mix_weight, std::vector<float>& costs) {
+    extra = std::min<int>(extra, static_cast<int>(candidates.size()));
+    extension_walk(target, group, fixed, candidates, mix_weight, costs).run(extra, false);
 }
 
 void extension_costs_up_to(const fit_target& target, const pixel_group& group,
                            const color_subset& fixed, int extra,
                            const std::vector<int>& candidates, float mix_weight,
-                           std::vector<subset_choice>& out) {
-    out.clear();
-    extension_walk(target, group, mix_weight, true, out).run(fixed, extra, candidates);
+                           std::vector<float>& costs) {
+    extra = std::min<int>(extra, static_cast<int>(candidates.size()));
+    extension_walk(target, group, fixed, candidates, mix_weight, costs).run(extra, true);
+}
+
+color_subset extended(const color_subset& fixed, const std::vector<int>& candidates,
+                      unsigned picked) {
+    color_subset set = fixed;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if (picked & (1u << k)) {
+            set.add(candidates[k]);
+        }
+    }
+    return set;
 }
 
 subset_choice best_extension(const fit_target& target, const pixel_group& group,
                              const color_subset& fixed, int extra,
                              const std::vector<int>& candidates, float mix_weight) {
-    thread_local std::vector<subset_choice> costs;
+    thread_local std::vector<float> costs;
     extension_costs(target, group, fixed, extra, candidates, mix_weight, costs);
-    subset_choice best;
-    best.cost = std::numeric_limits<float>::max();
-    for (const subset_choice& choice : costs) {
-        if (choice.cost < best.cost) {
-            best = choice;
+    float best_cost = std::numeric_limits<float>::max();
+    unsigned best = 0;
+    bool found = false;
+    for_each_pick(static_cast<int>(candidates.size()), extra, [&](unsigned picked) {
+        if ((fixed.count > 0 || picked != 0) && costs[picked] < best_cost) {
+            best_cost = costs[picked];
+            best = picked;
+            found = true;
         }
+    });
+    if (!found) {
+        return subset_choice{};
     }
-    if (best.set.count == 0) {
-        best.cost = 0;
-    }
-    return best;
+    return subset_choice{extended(fixed, candidates, best), best_cost};
 }
 
 }  // namespace zarnit

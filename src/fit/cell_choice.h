@@ -16,10 +16,6 @@ struct pixel_group {
     std::vector<int> pixels;  ///< indices into the target
     std::vector<lab> quarter_means;
     std::vector<int> quarter_sizes;
-    /// Per quarter, the distances from its mean to each colour and to the mixes of each
-    /// pair (kept under the lower colour first), worked out when first asked for: many sets of
-    /// colours are judged against one group, and they share most of their pairs.
-    mutable std::vector<std::array<float, 16 + 16 * 16>> mix_distances;
 };
 
 /// A rectangle of logical pixels.
@@ -66,42 +62,42 @@ subset_choice best_extension(const fit_target& target, const pixel_group& group,
 
 namespace detail {
 template <typename Visit>
-void visit_combinations(const color_subset& base, int extra, const std::vector<int>& candidates,
-                        std::size_t from, Visit& visit) {
+void visit_picks(unsigned picked, int count, int extra, int from, Visit& visit) {
     if (extra == 0) {
-        visit(base);
+        visit(picked);
         return;
     }
-    for (std::size_t i = from; i + extra <= candidates.size(); ++i) {
-        color_subset next = base;
-        next.add(candidates[i]);
-        visit_combinations(next, extra - 1, candidates, i + 1, visit);
+    for (int k = from; k + extra <= count; ++k) {
+        visit_picks(picked | (1u << k), count, extra - 1, k + 1, visit);
     }
 }
 }  // namespace detail
 
-/// Calls `visit` with `fixed` plus every combination of min(extra, candidates) of the
-/// candidates, in the order of the candidates (the order in which `best_extension` and
-/// `extensions` take them).
+/// Calls `visit` with every combination of min(extra, count) of the indices 0 to count - 1,
+/// as a mask with bit k for index k, in the order of the indices: the order in which
+/// `best_extension` and `extensions` take sets of candidates.
 template <typename Visit>
-void for_each_extension(const color_subset& fixed, int extra, const std::vector<int>& candidates,
-                        Visit visit) {
-    detail::visit_combinations(fixed, std::min<int>(extra, static_cast<int>(candidates.size())),
-                               candidates, 0, visit);
+void for_each_pick(int count, int extra, Visit visit) {
+    detail::visit_picks(0u, count, std::min(extra, count), 0, visit);
 }
 
-/// Every set but the empty one that `for_each_extension` visits, in its order, each with the
-/// cost that `subset_cost` gives it (into `out`, which it empties first).
+/// `fixed` with the candidates of the bits of `picked` added, in the candidates' order.
+color_subset extended(const color_subset& fixed, const std::vector<int>& candidates,
+                      unsigned picked);
+
+/// The cost that `subset_cost` gives each set of `fixed` plus min(extra, candidates) of the
+/// candidates, by which candidates it holds: `costs[picked]` for the set `extended(fixed,
+/// candidates, picked)`, other entries left unspecified. Sets that share colours share the
+/// work.
 void extension_costs(const fit_target& target, const pixel_group& group,
                      const color_subset& fixed, int extra, const std::vector<int>& candidates,
-                     float mix_weight, std::vector<subset_choice>& out);
+                     float mix_weight, std::vector<float>& costs);
 
-/// As `extension_costs`, with every set of `fixed` plus up to `extra` of the candidates, in no
-/// particular order.
+/// As `extension_costs`, for every set of `fixed` plus up to `extra` of the candidates.
 void extension_costs_up_to(const fit_target& target, const pixel_group& group,
                            const color_subset& fixed, int extra,
                            const std::vector<int>& candidates, float mix_weight,
-                           std::vector<subset_choice>& out);
+                           std::vector<float>& costs);
 
 /// Every set of exactly min(extra, candidates) colours from `candidates`, each with `fixed`.
 std::vector<color_subset> extensions(const color_subset& fixed, int extra,

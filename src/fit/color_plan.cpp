@@ -142,42 +142,9 @@ color_plan plan_per_cell(const fit_target& target, const cell_layout& cells,
     return plan;
 }
 
-// The costs of the sets of colours one row of an FLI cell may take, by which of the cell's
-// candidates each set holds besides the background (bit k for candidate k):
-// {background, ram, a, b} is one set whichever of ram, a and b the colour RAM gives, and its
-// cost does not depend on the order of its colours. They are all worked out at once, sharing
-// the work of sets that share colours.
-class row_costs {
-public:
-    void reset(const fit_target& target, const pixel_group& row,
-               const std::vector<int>& candidates, int background, float mix_weight) {
-        std::array<std::uint8_t, 16> slot{};
-        for (std::size_t k = 0; k < candidates.size(); ++k) {
-            slot[candidates[k]] = static_cast<std::uint8_t>(1u << k);
-        }
-        // With a colour RAM colour of its own a row holds the background and up to three
-        // candidates; with the background in the colour RAM, up to two.
-        extension_costs_up_to(target, row, subset_of({background}), 3, candidates, mix_weight,
-                              m_scratch);
-        for (const subset_choice& choice : m_scratch) {
-            unsigned picked = 0;
-            for (int i = 0; i < choice.set.count; ++i) {
-                picked |= slot[choice.set.colors[i]];
-            }
-            m_costs[picked] = choice.cost;
-        }
-    }
-
-    float of(unsigned picked) const { return m_costs[picked]; }
-
-private:
-    std::array<float, 1u << cell_candidates> m_costs{};
-    std::vector<subset_choice> m_scratch;
-};
-
 // The candidates a row adds to the colour RAM colour `ram` (an index into the candidates, or
 // their count for the background), as masks of candidate indices in the order in which
-// for_each_extension takes them: two of the others, or as many as there are.
+// best_extension takes them: two of the others, or as many as there are.
 std::vector<unsigned> row_picks(int count, int ram) {
     std::vector<int> others;
     for (int k = 0; k < count; ++k) {
@@ -186,10 +153,12 @@ std::vector<unsigned> row_picks(int count, int ram) {
         }
     }
     std::vector<unsigned> picks;
-    for_each_extension(color_subset{}, 2, others, [&](const color_subset& set) {
+    for_each_pick(static_cast<int>(others.size()), 2, [&](unsigned among_others) {
         unsigned picked = 0;
-        for (int i = 0; i < set.count; ++i) {
-            picked |= 1u << set.colors[i];
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            if (among_others & (1u << i)) {
+                picked |= 1u << others[i];
+            }
         }
         picks.push_back(picked);
     });
@@ -209,7 +178,10 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
         bug_area.add(fli_bug_color);
     }
     plan.regions.push_back(bug_area);
-    std::vector<row_costs> costs(cells.height);
+    // Per row, the cost of each set it may take, by which candidates the set holds besides
+    // the background: {background, ram, a, b} is one set whichever of ram, a and b the
+    // colour RAM gives, and its cost does not depend on the order of its colours.
+    std::vector<std::vector<float>> costs(cells.height);
     std::vector<pixel_group> lines(cells.height);
     // Per count of candidates and colour RAM option, the candidates each row may add.
     std::vector<std::vector<std::vector<unsigned>>> picks(cell_candidates + 1);
@@ -236,7 +208,10 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
             int count = static_cast<int>(candidates.size());
             for (int y = 0; y < rect.height; ++y) {
                 lines[y] = make_group(target, pixel_rect{rect.x, rect.y + y, rect.width, 1});
-                costs[y].reset(target, lines[y], candidates, background, mix_weight);
+                // With a colour RAM colour of its own a row holds the background and up to
+                // three candidates; with the background in the colour RAM, up to two.
+                extension_costs_up_to(target, lines[y], subset_of({background}), 3, candidates,
+                                      mix_weight, costs[y]);
             }
             // Each candidate in turn as the colour RAM colour, then the background.
             float best_cost = std::numeric_limits<float>::max();
@@ -248,7 +223,7 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
                 for (int y = 0; y < rect.height; ++y) {
                     float line_best = std::numeric_limits<float>::max();
                     for (unsigned picked : ram_picks) {
-                        float set_cost = costs[y].of(ram_bit | picked);
+                        float set_cost = costs[y][ram_bit | picked];
                         if (set_cost < line_best) {
                             line_best = set_cost;
                             chosen[y] = picked;
@@ -292,20 +267,26 @@ color_plan plan_interlaced(const fit_target& target, const cell_layout& cells, f
     color_plan plan;
     plan.region_of.assign(target.pixels.size(), 0);
     color_subset fixed = subset_of({background});
+    std::array<std::vector<float>, 2> frame_costs;
+    std::vector<float> cost1;
+    std::vector<float> cost2;
+    std::vector<std::uint16_t> own_colors;
     for (int row = 0; row < cells.rows; ++row) {
         for (int column = 0; column < cells.columns; ++column) {
             pixel_group cell = make_group(target, cell_rect(cells, column, row));
             auto candidates = candidate_colors(target, cell, cell_candidates, bit(background));
             auto frames = frame_groups(target, cells, mode, column, row);
             auto options = extensions(fixed, 3, candidates);
-            std::vector<float> cost1;
-            std::vector<float> cost2;
-            std::vector<std::uint16_t> own_colors;  // each option's colours but the background
-            for (const color_subset& set : options) {
-                cost1.push_back(subset_cost(target, frames[0], set, mix_weight));
-                cost2.push_back(subset_cost(target, frames[1], set, mix_weight));
-                own_colors.push_back(set.mask() & static_cast<std::uint16_t>(~bit(background)));
-            }
+            extension_costs(target, frames[0], fixed, 3, candidates, mix_weight, frame_costs[0]);
+            extension_costs(target, frames[1], fixed, 3, candidates, mix_weight, frame_costs[1]);
+            cost1.clear();
+            cost2.clear();
+            own_colors.clear();  // each option's colours but the background
+            for_each_pick(static_cast<int>(candidates.size()), 3, [&](unsigned picked) {
+                cost1.push_back(frame_costs[0][picked]);
+                cost2.push_back(frame_costs[1][picked]);
+                own_colors.push_back(static_cast<std::uint16_t>(picked));
+            });
             float best = std::numeric_limits<float>::max();
             std::size_t best1 = 0;
             std::size_t best2 = 0;
