@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/error.h"
+
 namespace zarnit {
 namespace {
 
@@ -59,6 +61,9 @@ public:
           m_count(static_cast<int>(candidates.size())),
           m_size(group.pixels.size()),
           m_quarters(mix_weight > 0 ? static_cast<int>(group.quarter_means.size()) : 0) {
+        if (m_count > max_count) {
+            throw error("internal error: more candidates than palette colours");
+        }
         thread_local std::vector<float> columns;
         thread_local std::vector<float> nearest;
         columns.resize((m_count + 1) * m_size);

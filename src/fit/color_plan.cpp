@@ -270,29 +270,36 @@ color_plan plan_interlaced(const fit_target& target, const cell_layout& cells, f
     std::array<std::vector<float>, 2> frame_costs;
     std::vector<float> cost1;
     std::vector<float> cost2;
-    std::vector<std::uint16_t> own_colors;
+    std::vector<unsigned> picks;
     for (int row = 0; row < cells.rows; ++row) {
         for (int column = 0; column < cells.columns; ++column) {
             pixel_group cell = make_group(target, cell_rect(cells, column, row));
             auto candidates = candidate_colors(target, cell, cell_candidates, bit(background));
             auto frames = frame_groups(target, cells, mode, column, row);
-            auto options = extensions(fixed, 3, candidates);
             extension_costs(target, frames[0], fixed, 3, candidates, mix_weight, frame_costs[0]);
             extension_costs(target, frames[1], fixed, 3, candidates, mix_weight, frame_costs[1]);
+            // The options in the order of the candidates, each by which candidates it holds.
+            int count = static_cast<int>(candidates.size());
+            picks.clear();
             cost1.clear();
             cost2.clear();
-            own_colors.clear();  // each option's colours but the background
-            for_each_pick(static_cast<int>(candidates.size()), 3, [&](unsigned picked) {
+            for_each_pick(count, 3, [&](unsigned picked) {
+                picks.push_back(picked);
                 cost1.push_back(frame_costs[0][picked]);
                 cost2.push_back(frame_costs[1][picked]);
-                own_colors.push_back(static_cast<std::uint16_t>(picked));
             });
+            // With fewer than three candidates the colour RAM may hold the background.
+            bool always_sharable = count < 3;
+            float lowest2 = *std::min_element(cost2.begin(), cost2.end());
             float best = std::numeric_limits<float>::max();
             std::size_t best1 = 0;
             std::size_t best2 = 0;
-            for (std::size_t i = 0; i < options.size(); ++i) {
-                for (std::size_t j = 0; j < options.size(); ++j) {
-                    bool sharable = (own_colors[i] & own_colors[j]) != 0 || options[i].count < 4;
+            for (std::size_t i = 0; i < picks.size(); ++i) {
+                if (!(cost1[i] + lowest2 < best)) {
+                    continue;  // no second frame makes this one win
+                }
+                for (std::size_t j = 0; j < picks.size(); ++j) {
+                    bool sharable = always_sharable || (picks[i] & picks[j]) != 0;
                     if (sharable && cost1[i] + cost2[j] < best) {
                         best = cost1[i] + cost2[j];
                         best1 = i;
@@ -302,7 +309,8 @@ color_plan plan_interlaced(const fit_target& target, const cell_layout& cells, f
             }
             for (int frame = 0; frame < 2; ++frame) {
                 int region = static_cast<int>(plan.regions.size());
-                plan.regions.push_back(options[frame == 0 ? best1 : best2]);
+                plan.regions.push_back(
+                    extended(fixed, candidates, picks[frame == 0 ? best1 : best2]));
                 for (int p : frames[frame].pixels) {
                     plan.region_of[p] = region;
                 }
