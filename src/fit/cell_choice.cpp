@@ -203,11 +203,28 @@ private:
     std::array<std::array<std::array<float, max_count>, max_count>, 4> m_pair_mix;
 };
 
+// A stable sort by insertion, for the few colours of a group: std::stable_sort would ask
+// for a buffer each time.
+template <typename Iterator, typename Less>
+void sort_stably(Iterator first, Iterator last, Less less) {
+    for (Iterator i = first; i != last; ++i) {
+        auto value = *i;
+        Iterator j = i;
+        for (; j != first && less(value, *(j - 1)); --j) {
+            *j = *(j - 1);
+        }
+        *j = value;
+    }
+}
+
 }  // namespace
 
 pixel_group make_group(const fit_target& target, pixel_rect rect,
                        const std::function<bool(int x, int y)>& belongs) {
     pixel_group group;
+    group.pixels.reserve(static_cast<std::size_t>(rect.width) * rect.height);
+    group.quarter_means.reserve(4);
+    group.quarter_sizes.reserve(4);
     std::array<lab, 4> sums{};
     std::array<int, 4> sizes{};
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
@@ -277,12 +294,13 @@ std::vector<int> candidate_colors(const fit_target& target, const pixel_group& g
         mean.b += target.pixels[p].b;
     }
     std::vector<int> order;
+    order.reserve(16);
     for (int c = 0; c < 16; ++c) {
         if (counts[c] > 0 && !(excluded & (1u << c))) {
             order.push_back(c);
         }
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
+    sort_stably(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
     // Leave room for colours near the mean, which mixing may need though no pixel is nearest.
     int by_count = std::max(1, limit - 2);
     if (static_cast<int>(order.size()) > by_count) {
@@ -291,16 +309,16 @@ std::vector<int> candidate_colors(const fit_target& target, const pixel_group& g
     if (!group.pixels.empty()) {
         float n = static_cast<float>(group.pixels.size());
         mean = lab{mean.l / n, mean.a / n, mean.b / n};
-        std::vector<int> by_mean;
+        std::array<int, 16> by_mean{};
         for (int c = 0; c < 16; ++c) {
-            by_mean.push_back(c);
+            by_mean[c] = c;
         }
         std::array<float, 16> to_mean{};
         for (int c = 0; c < 16; ++c) {
             to_mean[c] = delta_e76(mean, target.colors[c]);
         }
-        std::stable_sort(by_mean.begin(), by_mean.end(),
-                         [&](int a, int b) { return to_mean[a] < to_mean[b]; });
+        sort_stably(by_mean.begin(), by_mean.end(),
+                    [&](int a, int b) { return to_mean[a] < to_mean[b]; });
         for (int c : by_mean) {
             if (static_cast<int>(order.size()) >= limit) {
                 break;
