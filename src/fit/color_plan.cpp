@@ -71,16 +71,6 @@ struct candidate_group {
     std::vector<int> candidates;
 };
 
-std::vector<int> without(const std::vector<int>& colors, std::uint16_t excluded) {
-    std::vector<int> kept;
-    for (int c : colors) {
-        if (!(excluded & bit(c))) {
-            kept.push_back(c);
-        }
-    }
-    return kept;
-}
-
 // The groups whose choices the shared colours constrain, one list per cell.
 std::vector<std::vector<candidate_group>> choice_groups(const fit_target& target,
                                                     const fit_geometry& geometry, fit_mode mode) {
@@ -111,11 +101,15 @@ float total_cost(const fit_target& target,
                  const std::vector<std::vector<candidate_group>>& groups,
                  const color_subset& shared, int extra) {
     float total = 0;
+    std::uint16_t excluded = shared.mask();
+    std::vector<int> candidates;
     for (const auto& cell : groups) {
         for (const candidate_group& part : cell) {
-            auto candidates = without(part.candidates, shared.mask());
-            if (static_cast<int>(candidates.size()) > cell_candidates - 2) {
-                candidates.resize(cell_candidates - 2);
+            candidates.clear();
+            for (int c : part.candidates) {
+                if (!(excluded & bit(c)) && candidates.size() < cell_candidates - 2) {
+                    candidates.push_back(c);
+                }
             }
             total += best_extension(target, part.group, shared, extra, candidates, 0.0f).cost;
         }
