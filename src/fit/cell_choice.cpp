@@ -113,6 +113,18 @@ public:
         m_fixed_empty = fixed.count == 0;
     }
 
+    // Only the first set of exactly `extra` candidates with the lowest cost, in the order of
+    // the candidates.
+    subset_choice best(const color_subset& fixed, const std::vector<int>& candidates,
+                       int extra) {
+        m_costs = nullptr;
+        run(extra, false);
+        if (!m_found) {
+            return subset_choice{};
+        }
+        return subset_choice{extended(fixed, candidates, m_best_pick), m_best_cost};
+    }
+
     // Every set of exactly `extra` candidates, or with `every_size` of up to `extra`.
     void run(int extra, bool every_size) {
         m_every_size = every_size;
@@ -139,7 +151,13 @@ private:
         for (int q = 0; q < m_quarters; ++q) {
             cost += m_mix_weight * m_group.quarter_sizes[q] * m_quarter_nearest[level][q];
         }
-        m_costs[picked] = cost;
+        if (m_costs != nullptr) {
+            m_costs[picked] = cost;
+        } else if (cost < m_best_cost && (!m_fixed_empty || picked != 0)) {
+            m_best_cost = cost;
+            m_best_pick = picked;
+            m_found = true;
+        }
     }
 
     // The quarters' nearest mixes once candidate `k` joins the set `picked`.
@@ -192,6 +210,9 @@ private:
     int m_quarters;
     bool m_fixed_empty = true;
     bool m_every_size = false;
+    bool m_found = false;
+    float m_best_cost = std::numeric_limits<float>::max();
+    unsigned m_best_pick = 0;
     float* m_columns = nullptr;  ///< per candidate, each pixel's distance to it
     float* m_nearest = nullptr;  ///< per level of the walk, each pixel's nearest distance
     float* m_costs = nullptr;
@@ -368,22 +389,10 @@ color_subset extended(const color_subset& fixed, const std::vector<int>& candida
 subset_choice best_extension(const fit_target& target, const pixel_group& group,
                              const color_subset& fixed, int extra,
                              const std::vector<int>& candidates, float mix_weight) {
-    thread_local std::vector<float> costs;
-    extension_costs(target, group, fixed, extra, candidates, mix_weight, costs);
-    float best_cost = std::numeric_limits<float>::max();
-    unsigned best = 0;
-    bool found = false;
-    for_each_pick(static_cast<int>(candidates.size()), extra, [&](unsigned picked) {
-        if ((fixed.count > 0 || picked != 0) && costs[picked] < best_cost) {
-            best_cost = costs[picked];
-            best = picked;
-            found = true;
-        }
-    });
-    if (!found) {
-        return subset_choice{};
-    }
-    return subset_choice{extended(fixed, candidates, best), best_cost};
+    thread_local std::vector<float> unused;
+    extra = std::min<int>(extra, static_cast<int>(candidates.size()));
+    return extension_walk(target, group, fixed, candidates, mix_weight, unused)
+        .best(fixed, candidates, extra);
 }
 
 }  // namespace zarnit
