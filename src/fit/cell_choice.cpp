@@ -246,6 +246,15 @@ pixel_group make_group(const fit_target& target, pixel_rect rect,
     group.pixels.reserve(static_cast<std::size_t>(rect.width) * rect.height);
     group.quarter_means.reserve(4);
     group.quarter_sizes.reserve(4);
+    remake_group(group, target, rect, belongs);
+    return group;
+}
+
+void remake_group(pixel_group& group, const fit_target& target, pixel_rect rect,
+                  const std::function<bool(int x, int y)>& belongs) {
+    group.pixels.clear();
+    group.quarter_means.clear();
+    group.quarter_sizes.clear();
     std::array<lab, 4> sums{};
     std::array<int, 4> sizes{};
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
@@ -269,7 +278,6 @@ pixel_group make_group(const fit_target& target, pixel_rect rect,
             group.quarter_sizes.push_back(sizes[q]);
         }
     }
-    return group;
 }
 
 bool color_subset::contains(int color) const {

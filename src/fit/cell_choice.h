@@ -30,6 +30,10 @@ struct pixel_rect {
 pixel_group make_group(const fit_target& target, pixel_rect rect,
                        const std::function<bool(int x, int y)>& belongs = {});
 
+/// As make_group, into `group`, whose memory it reuses.
+void remake_group(pixel_group& group, const fit_target& target, pixel_rect rect,
+                  const std::function<bool(int x, int y)>& belongs = {});
+
 /// Up to four palette colours allowed together.
 struct color_subset {
     std::array<std::uint8_t, 4> colors{};

@@ -121,9 +121,10 @@ color_plan plan_per_cell(const fit_target& target, const cell_layout& cells,
                          const color_subset& fixed, int extra, float mix_weight) {
     color_plan plan;
     plan.region_of.assign(target.pixels.size(), 0);
+    pixel_group group;
     for (int row = 0; row < cells.rows; ++row) {
         for (int column = 0; column < cells.columns; ++column) {
-            pixel_group group = make_group(target, cell_rect(cells, column, row));
+            remake_group(group, target, cell_rect(cells, column, row));
             auto candidates = candidate_colors(target, group, cell_candidates, fixed.mask());
             int region = static_cast<int>(plan.regions.size());
             plan.regions.push_back(
@@ -176,6 +177,7 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
     // the background: {background, ram, a, b} is one set whichever of ram, a and b the
     // colour RAM gives, and its cost does not depend on the order of its colours.
     std::vector<std::vector<float>> costs(cells.height);
+    pixel_group cell;
     std::vector<pixel_group> lines(cells.height);
     // Per count of candidates and colour RAM option, the candidates each row may add.
     std::vector<std::vector<std::vector<unsigned>>> picks(cell_candidates + 1);
@@ -197,11 +199,11 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
                 }
                 continue;
             }
-            pixel_group cell = make_group(target, rect);
+            remake_group(cell, target, rect);
             auto candidates = candidate_colors(target, cell, cell_candidates, bit(background));
             int count = static_cast<int>(candidates.size());
             for (int y = 0; y < rect.height; ++y) {
-                lines[y] = make_group(target, pixel_rect{rect.x, rect.y + y, rect.width, 1});
+                remake_group(lines[y], target, pixel_rect{rect.x, rect.y + y, rect.width, 1});
                 // With a colour RAM colour of its own a row holds the background and up to
                 // three candidates; with the background in the colour RAM, up to two.
                 extension_costs_up_to(target, lines[y], subset_of({background}), 3, candidates,
@@ -261,15 +263,22 @@ color_plan plan_interlaced(const fit_target& target, const cell_layout& cells, f
     color_plan plan;
     plan.region_of.assign(target.pixels.size(), 0);
     color_subset fixed = subset_of({background});
+    pixel_group cell;
+    std::array<pixel_group, 2> frames;
     std::array<std::vector<float>, 2> frame_costs;
     std::vector<float> cost1;
     std::vector<float> cost2;
     std::vector<unsigned> picks;
     for (int row = 0; row < cells.rows; ++row) {
         for (int column = 0; column < cells.columns; ++column) {
-            pixel_group cell = make_group(target, cell_rect(cells, column, row));
+            pixel_rect rect = cell_rect(cells, column, row);
+            remake_group(cell, target, rect);
             auto candidates = candidate_colors(target, cell, cell_candidates, bit(background));
-            auto frames = frame_groups(target, cells, mode, column, row);
+            for (int frame = 0; frame < 2; ++frame) {
+                remake_group(frames[frame], target, rect, [=](int x, int y) {
+                    return in_second_frame(mode, x, y) == (frame == 1);
+                });
+            }
             extension_costs(target, frames[0], fixed, 3, candidates, mix_weight, frame_costs[0]);
             extension_costs(target, frames[1], fixed, 3, candidates, mix_weight, frame_costs[1]);
             // The options in the order of the candidates, each by which candidates it holds.
