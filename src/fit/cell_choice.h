@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -15,10 +16,6 @@ struct pixel_group {
     std::vector<int> pixels;  ///< indices into the target
     std::vector<lab> quarter_means;
     std::vector<int> quarter_sizes;
-    /// Per quarter, the distances from its mean to each colour and to the mixes of each
-    /// ordered pair, worked out when first asked for: many sets of colours are judged
-    /// against one group, and they share most of their pairs.
-    mutable std::vector<std::array<float, 16 + 16 * 16>> mix_distances;
 };
 
 /// A rectangle of logical pixels.
@@ -32,6 +29,10 @@ struct pixel_rect {
 /// The pixels of the rectangle for which `belongs` holds (all when it is empty).
 pixel_group make_group(const fit_target& target, pixel_rect rect,
                        const std::function<bool(int x, int y)>& belongs = {});
+
+/// As make_group, into `group`, whose memory it reuses.
+void remake_group(pixel_group& group, const fit_target& target, pixel_rect rect,
+                  const std::function<bool(int x, int y)>& belongs = {});
 
 /// Up to four palette colours allowed together.
 struct color_subset {
@@ -62,6 +63,45 @@ struct subset_choice {
 subset_choice best_extension(const fit_target& target, const pixel_group& group,
                              const color_subset& fixed, int extra,
                              const std::vector<int>& candidates, float mix_weight);
+
+namespace detail {
+template <typename Visit>
+void visit_picks(unsigned picked, int count, int extra, int from, Visit& visit) {
+    if (extra == 0) {
+        visit(picked);
+        return;
+    }
+    for (int k = from; k + extra <= count; ++k) {
+        visit_picks(picked | (1u << k), count, extra - 1, k + 1, visit);
+    }
+}
+}  // namespace detail
+
+/// Calls `visit` with every combination of min(extra, count) of the indices 0 to count - 1,
+/// as a mask with bit k for index k, in the order of the indices: the order in which
+/// `best_extension` and `extensions` take sets of candidates.
+template <typename Visit>
+void for_each_pick(int count, int extra, Visit visit) {
+    detail::visit_picks(0u, count, std::min(extra, count), 0, visit);
+}
+
+/// `fixed` with the candidates of the bits of `picked` added, in the candidates' order.
+color_subset extended(const color_subset& fixed, const std::vector<int>& candidates,
+                      unsigned picked);
+
+/// The cost that `subset_cost` gives each set of `fixed` plus min(extra, candidates) of the
+/// candidates, by which candidates it holds: `costs[picked]` for the set `extended(fixed,
+/// candidates, picked)`, other entries left unspecified. Sets that share colours share the
+/// work.
+void extension_costs(const fit_target& target, const pixel_group& group,
+                     const color_subset& fixed, int extra, const std::vector<int>& candidates,
+                     float mix_weight, std::vector<float>& costs);
+
+/// As `extension_costs`, for every set of `fixed` plus up to `extra` of the candidates.
+void extension_costs_up_to(const fit_target& target, const pixel_group& group,
+                           const color_subset& fixed, int extra,
+                           const std::vector<int>& candidates, float mix_weight,
+                           std::vector<float>& costs);
 
 /// Every set of exactly min(extra, candidates) colours from `candidates`, each with `fixed`.
 std::vector<color_subset> extensions(const color_subset& fixed, int extra,

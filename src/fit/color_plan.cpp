@@ -34,30 +34,6 @@ pixel_rect cell_rect(const cell_layout& cells, int column, int row) {
     return pixel_rect{column * cells.width, row * cells.height, cells.width, cells.height};
 }
 
-// Calls `each(column, row)` for every cell, rows of cells side by side: each cell's choice
-// depends on its own pixels only.
-template <typename Each>
-void for_each_cell(const cell_layout& cells, Each each) {
-    run_tasks(cells.rows, [&](int row) {
-        for (int column = 0; column < cells.columns; ++column) {
-            each(column, row);
-        }
-    });
-}
-
-// The pixels of a cell's groups get the regions of the choices made for them, cell by cell
-// in order.
-void add_regions(color_plan& plan, const std::vector<pixel_group>& groups,
-                 const std::vector<color_subset>& chosen) {
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        int region = static_cast<int>(plan.regions.size());
-        plan.regions.push_back(chosen[i]);
-        for (int p : groups[i].pixels) {
-            plan.region_of[p] = region;
-        }
-    }
-}
-
 color_subset subset_of(std::initializer_list<int> colors) {
     color_subset set;
     for (int c : colors) {
@@ -66,7 +42,9 @@ color_subset subset_of(std::initializer_list<int> colors) {
     return set;
 }
 
-std::uint16_t bit(int color) { return static_cast<std::uint16_t>(1u << color); }
+std::uint16_t bit(int color) {
+    return static_cast<std::uint16_t>(1u << color);
+}
 
 // The most frequent nearest colours of the whole picture.
 std::vector<int> frequent_colors(const fit_target& target, int limit) {
@@ -95,19 +73,10 @@ struct candidate_group {
     std::vector<int> candidates;
 };
 
-std::vector<int> without(const std::vector<int>& colors, std::uint16_t excluded) {
-    std::vector<int> kept;
-    for (int c : colors) {
-        if (!(excluded & bit(c))) {
-            kept.push_back(c);
-        }
-    }
-    return kept;
-}
-
 // The groups whose choices the shared colours constrain, one list per cell.
 std::vector<std::vector<candidate_group>> choice_groups(const fit_target& target,
-                                                    const fit_geometry& geometry, fit_mode mode) {
+                                                        const fit_geometry& geometry,
+                                                        fit_mode mode) {
     cell_layout cells = cells_of(target, geometry);
     std::vector<std::vector<candidate_group>> groups;
     for (int row = 0; row < cells.rows; ++row) {
@@ -131,15 +100,18 @@ std::vector<std::vector<candidate_group>> choice_groups(const fit_target& target
 
 // The error of the best choices of all groups given the shared colours, judged by nearest
 // colours only: the mixing term changes the ranking of backgrounds little and costs time.
-float total_cost(const fit_target& target,
-                 const std::vector<std::vector<candidate_group>>& groups,
+float total_cost(const fit_target& target, const std::vector<std::vector<candidate_group>>& groups,
                  const color_subset& shared, int extra) {
     float total = 0;
+    std::uint16_t excluded = shared.mask();
+    std::vector<int> candidates;
     for (const auto& cell : groups) {
         for (const candidate_group& part : cell) {
-            auto candidates = without(part.candidates, shared.mask());
-            if (static_cast<int>(candidates.size()) > cell_candidates - 2) {
-                candidates.resize(cell_candidates - 2);
+            candidates.clear();
+            for (int c : part.candidates) {
+                if (!(excluded & bit(c)) && candidates.size() < cell_candidates - 2) {
+                    candidates.push_back(c);
+                }
             }
             total += best_extension(target, part.group, shared, extra, candidates, 0.0f).cost;
         }
@@ -147,20 +119,50 @@ float total_cost(const fit_target& target,
     return total;
 }
 
+// Cells are planned a row of cells to a task, rows side by side: a cell's choice depends on
+// its own pixels only, and its regions have their places in the plan fixed beforehand.
 color_plan plan_per_cell(const fit_target& target, const cell_layout& cells,
                          const color_subset& fixed, int extra, float mix_weight) {
-    std::vector<pixel_group> groups(static_cast<std::size_t>(cells.rows) * cells.columns);
-    std::vector<color_subset> chosen(groups.size());
-    for_each_cell(cells, [&](int column, int row) {
-        std::size_t cell = static_cast<std::size_t>(row) * cells.columns + column;
-        groups[cell] = make_group(target, cell_rect(cells, column, row));
-        auto candidates = candidate_colors(target, groups[cell], cell_candidates, fixed.mask());
-        chosen[cell] = best_extension(target, groups[cell], fixed, extra, candidates, mix_weight).set;
-    });
     color_plan plan;
     plan.region_of.assign(target.pixels.size(), 0);
-    add_regions(plan, groups, chosen);
+    plan.regions.resize(static_cast<std::size_t>(cells.rows) * cells.columns);
+    run_tasks(cells.rows, [&](int row) {
+        pixel_group group;
+        for (int column = 0; column < cells.columns; ++column) {
+            remake_group(group, target, cell_rect(cells, column, row));
+            auto candidates = candidate_colors(target, group, cell_candidates, fixed.mask());
+            int region = row * cells.columns + column;
+            plan.regions[region] =
+                best_extension(target, group, fixed, extra, candidates, mix_weight).set;
+            for (int p : group.pixels) {
+                plan.region_of[p] = region;
+            }
+        }
+    });
     return plan;
+}
+
+// The candidates a row adds to the colour RAM colour `ram` (an index into the candidates, or
+// their count for the background), as masks of candidate indices in the order in which
+// best_extension takes them: two of the others, or as many as there are.
+std::vector<unsigned> row_picks(int count, int ram) {
+    std::vector<int> others;
+    for (int k = 0; k < count; ++k) {
+        if (k != ram) {
+            others.push_back(k);
+        }
+    }
+    std::vector<unsigned> picks;
+    for_each_pick(static_cast<int>(others.size()), 2, [&](unsigned among_others) {
+        unsigned picked = 0;
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            if (among_others & (1u << i)) {
+                picked |= 1u << others[i];
+            }
+        }
+        picks.push_back(picked);
+    });
+    return picks;
 }
 
 // FLI: the cell's colour RAM colour is shared by its rows; each row adds two of its own.
@@ -176,58 +178,81 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
         bug_area.add(fli_bug_color);
     }
     plan.regions.push_back(bug_area);
-    for (int row = 0; row < cells.rows; ++row) {
-        for (int column = 0; column < cells.columns; ++column) {
+    // Per count of candidates and colour RAM option, the candidates each row may add.
+    std::vector<std::vector<std::vector<unsigned>>> picks(cell_candidates + 1);
+    for (int count = 0; count <= cell_candidates; ++count) {
+        for (int ram = 0; ram <= count; ++ram) {
+            picks[count].push_back(row_picks(count, ram));
+        }
+    }
+    // The bug area's pixels keep region 0; every other cell has a region for each row.
+    int own_columns = std::max(cells.columns - fli_bug_columns, 0);
+    plan.regions.resize(1 + static_cast<std::size_t>(cells.rows) * own_columns * cells.height);
+    run_tasks(cells.rows, [&](int row) {
+        // Per row, the cost of each set it may take, by which candidates the set holds besides
+        // the background: {background, ram, a, b} is one set whichever of ram, a and b the
+        // colour RAM gives, and its cost does not depend on the order of its colours.
+        std::vector<std::vector<float>> costs(cells.height);
+        pixel_group cell;
+        std::vector<pixel_group> lines(cells.height);
+        std::vector<unsigned> chosen(cells.height);
+        std::vector<unsigned> best_lines(cells.height);
+        for (int column = fli_bug_columns; column < cells.columns; ++column) {
             pixel_rect rect = cell_rect(cells, column, row);
-            if (column < fli_bug_columns) {
-                for (int y = rect.y; y < rect.y + rect.height; ++y) {
-                    for (int x = rect.x; x < rect.x + rect.width; ++x) {
-                        plan.region_of[target.index(x, y)] = 0;
-                    }
-                }
-                continue;
-            }
-            pixel_group cell = make_group(target, rect);
+            remake_group(cell, target, rect);
             auto candidates = candidate_colors(target, cell, cell_candidates, bit(background));
-            std::vector<pixel_group> lines;
+            int count = static_cast<int>(candidates.size());
             for (int y = 0; y < rect.height; ++y) {
-                lines.push_back(make_group(target, pixel_rect{rect.x, rect.y + y, rect.width, 1}));
+                remake_group(lines[y], target, pixel_rect{rect.x, rect.y + y, rect.width, 1});
+                // With a colour RAM colour of its own a row holds the background and up to
+                // three candidates; with the background in the colour RAM, up to two.
+                extension_costs_up_to(target, lines[y], subset_of({background}), 3, candidates,
+                                      mix_weight, costs[y]);
             }
-            std::vector<int> ram_options = candidates;
-            ram_options.push_back(background);
+            // Each candidate in turn as the colour RAM colour, then the background.
             float best_cost = std::numeric_limits<float>::max();
-            std::vector<color_subset> best_lines;
-            for (int ram : ram_options) {
-                color_subset fixed = ram == background ? subset_of({background})
-                                                       : subset_of({background, ram});
-                std::vector<int> others;
-                for (int c : candidates) {
-                    if (c != ram) {
-                        others.push_back(c);
-                    }
-                }
+            int best_ram = count;
+            for (int ram = 0; ram <= count; ++ram) {
+                unsigned ram_bit = ram < count ? 1u << ram : 0u;
+                const std::vector<unsigned>& ram_picks = picks[count][ram];
                 float cost = 0;
-                std::vector<color_subset> chosen;
-                for (const pixel_group& line : lines) {
-                    subset_choice choice =
-                        best_extension(target, line, fixed, 2, others, mix_weight);
-                    cost += choice.cost;
-                    chosen.push_back(choice.set);
+                for (int y = 0; y < rect.height; ++y) {
+                    float line_best = std::numeric_limits<float>::max();
+                    for (unsigned picked : ram_picks) {
+                        float set_cost = costs[y][ram_bit | picked];
+                        if (set_cost < line_best) {
+                            line_best = set_cost;
+                            chosen[y] = picked;
+                        }
+                    }
+                    cost += line_best;
                 }
                 if (cost < best_cost) {
                     best_cost = cost;
+                    best_ram = ram;
                     best_lines = chosen;
                 }
             }
-            for (std::size_t y = 0; y < lines.size(); ++y) {
-                int region = static_cast<int>(plan.regions.size());
-                plan.regions.push_back(best_lines[y]);
+            for (int y = 0; y < rect.height; ++y) {
+                // The colours in the order the choice lists them: the background, the colour
+                // RAM colour, then the row's own in the candidates' order.
+                color_subset set = subset_of({background});
+                if (best_ram < count) {
+                    set.add(candidates[best_ram]);
+                }
+                for (int k = 0; k < count; ++k) {
+                    if (best_lines[y] & (1u << k)) {
+                        set.add(candidates[k]);
+                    }
+                }
+                int region = 1 + (row * own_columns + column - fli_bug_columns) * cells.height + y;
+                plan.regions[region] = set;
                 for (int p : lines[y].pixels) {
                     plan.region_of[p] = region;
                 }
             }
         }
-    }
+    });
     return plan;
 }
 
@@ -235,51 +260,74 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
 // frames must have a colour in common, which the shared colour RAM can then hold.
 color_plan plan_interlaced(const fit_target& target, const cell_layout& cells, fit_mode mode,
                            int background, float mix_weight) {
+    color_plan plan;
+    plan.region_of.assign(target.pixels.size(), 0);
     color_subset fixed = subset_of({background});
-    std::size_t count = static_cast<std::size_t>(cells.rows) * cells.columns;
-    std::vector<pixel_group> frames(2 * count);
-    std::vector<color_subset> chosen(2 * count);
-    for_each_cell(cells, [&](int column, int row) {
-        std::size_t first = 2 * (static_cast<std::size_t>(row) * cells.columns + column);
-        pixel_group cell = make_group(target, cell_rect(cells, column, row));
-        auto candidates = candidate_colors(target, cell, cell_candidates, bit(background));
-        auto both = frame_groups(target, cells, mode, column, row);
-        auto options = extensions(fixed, 3, candidates);
+    plan.regions.resize(2 * static_cast<std::size_t>(cells.rows) * cells.columns);
+    run_tasks(cells.rows, [&](int row) {
+        pixel_group cell;
+        std::array<pixel_group, 2> frames;
+        std::array<std::vector<float>, 2> frame_costs;
         std::vector<float> cost1;
         std::vector<float> cost2;
-        std::vector<std::uint16_t> own_colors;  // each option's colours but the background
-        for (const color_subset& set : options) {
-            cost1.push_back(subset_cost(target, both[0], set, mix_weight));
-            cost2.push_back(subset_cost(target, both[1], set, mix_weight));
-            own_colors.push_back(set.mask() & static_cast<std::uint16_t>(~bit(background)));
-        }
-        float best = std::numeric_limits<float>::max();
-        std::size_t best1 = 0;
-        std::size_t best2 = 0;
-        for (std::size_t i = 0; i < options.size(); ++i) {
-            for (std::size_t j = 0; j < options.size(); ++j) {
-                bool sharable = (own_colors[i] & own_colors[j]) != 0 || options[i].count < 4;
-                if (sharable && cost1[i] + cost2[j] < best) {
-                    best = cost1[i] + cost2[j];
-                    best1 = i;
-                    best2 = j;
+        std::vector<unsigned> picks;
+        for (int column = 0; column < cells.columns; ++column) {
+            pixel_rect rect = cell_rect(cells, column, row);
+            remake_group(cell, target, rect);
+            auto candidates = candidate_colors(target, cell, cell_candidates, bit(background));
+            for (int frame = 0; frame < 2; ++frame) {
+                remake_group(frames[frame], target, rect, [=](int x, int y) {
+                    return in_second_frame(mode, x, y) == (frame == 1);
+                });
+            }
+            extension_costs(target, frames[0], fixed, 3, candidates, mix_weight, frame_costs[0]);
+            extension_costs(target, frames[1], fixed, 3, candidates, mix_weight, frame_costs[1]);
+            // The options in the order of the candidates, each by which candidates it holds.
+            int count = static_cast<int>(candidates.size());
+            picks.clear();
+            cost1.clear();
+            cost2.clear();
+            for_each_pick(count, 3, [&](unsigned picked) {
+                picks.push_back(picked);
+                cost1.push_back(frame_costs[0][picked]);
+                cost2.push_back(frame_costs[1][picked]);
+            });
+            // With fewer than three candidates the colour RAM may hold the background.
+            bool always_sharable = count < 3;
+            float lowest2 = *std::min_element(cost2.begin(), cost2.end());
+            float best = std::numeric_limits<float>::max();
+            std::size_t best1 = 0;
+            std::size_t best2 = 0;
+            for (std::size_t i = 0; i < picks.size(); ++i) {
+                if (!(cost1[i] + lowest2 < best)) {
+                    continue;  // no second frame makes this one win
+                }
+                for (std::size_t j = 0; j < picks.size(); ++j) {
+                    bool sharable = always_sharable || (picks[i] & picks[j]) != 0;
+                    if (sharable && cost1[i] + cost2[j] < best) {
+                        best = cost1[i] + cost2[j];
+                        best1 = i;
+                        best2 = j;
+                    }
+                }
+            }
+            for (int frame = 0; frame < 2; ++frame) {
+                int region = 2 * (row * cells.columns + column) + frame;
+                plan.regions[region] =
+                    extended(fixed, candidates, picks[frame == 0 ? best1 : best2]);
+                for (int p : frames[frame].pixels) {
+                    plan.region_of[p] = region;
                 }
             }
         }
-        frames[first] = std::move(both[0]);
-        frames[first + 1] = std::move(both[1]);
-        chosen[first] = options[best1];
-        chosen[first + 1] = options[best2];
     });
-    color_plan plan;
-    plan.region_of.assign(target.pixels.size(), 0);
-    add_regions(plan, frames, chosen);
     return plan;
 }
 
 std::vector<int> choose_background(const fit_target& target, const fit_geometry& geometry,
                                    fit_mode mode, int extra) {
     auto groups = choice_groups(target, geometry, mode);
+    // The candidate backgrounds are judged side by side, then taken in their order.
     std::vector<int> backgrounds = frequent_colors(target, shared_candidates);
     std::vector<float> costs(backgrounds.size());
     run_tasks(static_cast<int>(backgrounds.size()), [&](int i) {
