@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace zarnit {
@@ -32,6 +33,20 @@ TEST(RunTasks, ThrowsATasksFailureOnceAllHaveEnded) {
                            }),
                  std::runtime_error);
     EXPECT_EQ(finished.load(), 19);
+}
+
+TEST(RunTasks, RunsTasksOfCallsMadeFromTasksAndFromOtherThreads) {
+    task_thread_limit limit(4);
+    std::vector<std::atomic<int>> runs(8 * 8);
+    auto nested = [&](int outer) {
+        run_tasks(8, [&](int inner) { ++runs[outer * 8 + inner]; });
+    };
+    std::thread other([&] { run_tasks(4, nested); });
+    run_tasks(4, [&](int i) { nested(i + 4); });
+    other.join();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].load(), 1) << "task " << i;
+    }
 }
 
 }  // namespace
