@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "color/light_mix.h"
 #include "common/parallel_tasks.h"
@@ -103,8 +104,7 @@ public:
           logical_(logical),
           width_(target.width),
           height_(target.height),
-          bands_(bands_of(target.height)),
-          errors_(target.width, target.height, weights_for(geometry.pair_width), weights_for(1)) {
+          bands_(bands_of(target.height)) {
         for (int c = 0; c < 16; ++c) {
             const rgb& shown = target.colors_rgb[c];
             light_[c] = {static_cast<float>(srgb_to_linear(shown.r)),
@@ -113,15 +113,19 @@ public:
         }
         blur_weights across = weights_for(geometry.pair_width);
         blur_weights down = weights_for(1);
-        light_image wanted{width_, height_, std::vector<vec3>(target.pixels.size())};
-        light_image shown{width_, height_, std::vector<vec3>(target.pixels.size())};
-        for (std::size_t i = 0; i < target.pixels.size(); ++i) {
-            linear_rgb light = lab_to_linear(target.pixels[i]);
-            wanted.pixels[i] = {light.r, light.g, light.b};
-            shown.pixels[i] = light_[logical[i]];
+        {
+            light_image wanted{width_, height_, std::vector<vec3>(target.pixels.size())};
+            light_image shown{width_, height_, std::vector<vec3>(target.pixels.size())};
+            for (std::size_t i = 0; i < target.pixels.size(); ++i) {
+                linear_rgb light = lab_to_linear(target.pixels[i]);
+                wanted.pixels[i] = {light.r, light.g, light.b};
+                shown.pixels[i] = light_[logical[i]];
+            }
+            wanted_ = blurred(wanted, across, down, bands_).pixels;
+            shown_ = blurred(shown, across, down, bands_).pixels;
         }
-        wanted_ = blurred(wanted, across, down, bands_).pixels;
-        shown_ = blurred(shown, across, down, bands_).pixels;
+        // Made once the pictures above are given back: the largest part of the search.
+        errors_.emplace(width_, height_, across, down);
         active_.assign(wanted_.size(), 1);
         next_active_.assign(wanted_.size(), 0);
         find_needed_colors();
@@ -214,7 +218,7 @@ private:
                 for (float& c : middle) {
                     c = std::clamp(c, 0.0f, 1.0f);
                 }
-                errors_.measure(i, seen_change(middle), shown_[i] - wanted_[i], light_,
+                errors_->measure(i, seen_change(middle), shown_[i] - wanted_[i], light_,
                                 needed_[i]);
             }
         });
@@ -234,7 +238,7 @@ private:
         if (count == 0) {
             return false;
         }
-        std::array<float, 4> gains = errors_.gains(x, y, current, tried, count);
+        std::array<float, 4> gains = errors_->gains(x, y, current, tried, count);
         int best = current;
         // A change must win clearly, so that rounding cannot make two colours take turns.
         float best_gain = 1e-4f;
@@ -248,7 +252,7 @@ private:
             return false;
         }
         vec3 step = light_[best] - light_[current];
-        errors_.move(x, y, current, best,
+        errors_->move(x, y, current, best,
                      [&](std::size_t p, float weight) { shown_[p] = shown_[p] + weight * step; });
         logical_[q] = static_cast<std::uint8_t>(best);
         return true;
@@ -259,7 +263,7 @@ private:
     int width_;
     int height_;
     std::vector<row_band> bands_;
-    seen_errors errors_;
+    std::optional<seen_errors> errors_;
     std::array<vec3, 16> light_{};
     std::vector<vec3> wanted_;  ///< the target, blurred
     std::vector<vec3> shown_;   ///< the picture, blurred

@@ -231,7 +231,10 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
                     dither_picture(result.target, result.plan, options.dither, &wanted);
             }
             // Then every pixel is tried in each colour its region allows, for what the eye
-            // sees of the picture from a viewing distance.
+            // sees of the picture from a viewing distance. The search needs memory of its
+            // own: what only planning used is given back first.
+            aim = fit_target{};
+            wanted = std::vector<lab>{};
             refine_for_blur(result.target, g, result.plan, result.logical, search_rounds);
         }
         if (options.mode == fit_mode::escos_multicolor) {

@@ -54,6 +54,9 @@ bool write_png_rows(png_sink* sink, int width, int height, png_bytep* rows,
         return false;
     }
     png_set_write_fn(png, sink, write_to_sink, flush_nothing);
+    // zlib's level 3 compresses these pictures of few colours within a tenth of its default
+    // and takes half the time.
+    png_set_compression_level(png, 3);
     png_set_IHDR(png, info, width, height, 8, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (palette) {
