@@ -146,10 +146,12 @@ measured run(std::vector<std::string> args) {
 }
 
 // With a floor, the run's CPU time is also shown as a multiple of it.
-void print(const char* what, const measured& m, double floor_cpu_ms) {
+// zarnit-fit works on every core, so its wall time is what a user waits; the CPU time
+// counts every core's work.
+void print(const char* what, const measured& m, const measured* floor) {
     std::printf("%-28s %9.0f %9.0f %9.1f", what, m.wall_ms, m.cpu_ms, m.peak_mb);
-    if (floor_cpu_ms > 0) {
-        std::printf(" %13.2fx", m.cpu_ms / floor_cpu_ms);
+    if (floor != nullptr) {
+        std::printf(" %13.2fx %13.2fx", m.wall_ms / floor->wall_ms, m.cpu_ms / floor->cpu_ms);
     }
     std::printf("%s\n", m.status == 0 ? "" : "  FAILED");
 }
@@ -204,15 +206,14 @@ int main(int argc, char** argv) {
         }
         std::printf("6000 x 4000 JPEG, %s, quality 90 (%.1f MB), median of 5 runs\n\n", kind.name,
                     fs::file_size(big) / 1048576.0);
-        std::printf("%-28s %9s %9s %9s %14s\n", "", "wall ms", "CPU ms", "peak MB",
-                    "CPU / 1/8 decode");
-        print("libjpeg decode, whole", median({self, "--decode", big, "1"}), 0);
+        std::printf("%-28s %9s %9s %9s %14s %14s\n", "", "wall ms", "CPU ms", "peak MB",
+                    "wall / floor", "CPU / floor");
+        print("libjpeg decode, whole", median({self, "--decode", big, "1"}), nullptr);
         measured floor = median({self, "--decode", big, "8"});
-        print("libjpeg decode, 1/8 (floor)", floor, floor.cpu_ms);
+        print("libjpeg decode, 1/8 (floor)", floor, &floor);
         for (const char* mode : {"-h", "-mc", "-fli"}) {
             std::string label = std::string("zarnit-fit ") + mode;
-            print(label.c_str(), median({fit, mode, big, (dir / "out.png").string()}),
-                  floor.cpu_ms);
+            print(label.c_str(), median({fit, mode, big, (dir / "out.png").string()}), &floor);
         }
         std::printf("\n");
     }
