@@ -45,8 +45,12 @@ float mix_weight_for(fit_mode mode, dither_kind kind) {
 
 // Scans of the search after error diffusion: two linearisations, each followed by a scan
 // that settles its changes. Six scans measured the same to within 0.003 and took half as
-// long again; three left the last changes unsettled.
-constexpr int search_rounds = 4;
+// long again; three left the last changes unsettled. Asslace takes one linearisation: its
+// error stays far inside the mode's bound (0.897 of the naive render's against 0.883 with
+// two, bound 1.35), and its two frames make it the slowest mode.
+int search_rounds(fit_mode mode) {
+    return mode == fit_mode::asslace ? 2 : 4;
+}
 
 // Planning again for the dithered aim wins in the multicolor modes (measured by
 // bench/fit_photos.sh: multicolor 0.79 to 0.78, FLI 0.84 to 0.77, MCI 0.76 to 0.72 of the
@@ -235,7 +239,8 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
             // own: what only planning used is given back first.
             aim = fit_target{};
             wanted = std::vector<lab>{};
-            refine_for_blur(result.target, g, result.plan, result.logical, search_rounds);
+            refine_for_blur(result.target, g, result.plan, result.logical,
+                            search_rounds(options.mode));
         }
         if (options.mode == fit_mode::escos_multicolor) {
             make_sprite_colors_found(result.logical, result.plan, result.target, g);
