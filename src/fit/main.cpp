@@ -68,9 +68,10 @@ void write_outputs(const std::vector<zarnit::fit_output>& wanted,
 
 }  // namespace
 
-// The fit of a camera picture touches some 15 MB once: from large pages that costs a tenth
-// of the page faults' time.
-constexpr std::size_t working_heap_bytes = 32 * 1024 * 1024;
+// The fit of a camera picture touches some 15 MB once, an interlaced fit of a 320 x 200
+// picture some 30 MB: from large pages that costs a tenth of the page faults' time. The
+// heap is readied for twice that, which the alignment of large pages needs.
+constexpr std::size_t working_heap_bytes = 64 * 1024 * 1024;
 
 int main(int argc, char** argv) {
     zarnit::use_large_page_heap(working_heap_bytes);
