@@ -67,16 +67,21 @@ const walk_case walk_cases[] = {
 
 class ExtensionCosts : public testing::TestWithParam<walk_case> {};
 
+color_subset fixed_of(const walk_case& c) {
+    color_subset fixed;
+    for (int color : c.fixed) {
+        fixed.add(color);
+    }
+    return fixed;
+}
+
 TEST_P(ExtensionCosts, AreTheCostsOfTheSetsThemselves) {
     // Each set's cost, worked out together with the sets that share its colours, is exactly
     // the cost of that set alone: choices and their ties hang on it.
     const walk_case& c = GetParam();
     fit_target target = assorted_target();
     pixel_group group = make_group(target, pixel_rect{0, 0, 4, 4});
-    color_subset fixed;
-    for (int color : c.fixed) {
-        fixed.add(color);
-    }
+    color_subset fixed = fixed_of(c);
     int count = static_cast<int>(c.candidates.size());
     std::vector<float> costs;
     extension_costs(target, group, fixed, c.extra, c.candidates, c.mix_weight, costs);
@@ -101,10 +106,7 @@ TEST_P(ExtensionCosts, TheBestExtensionIsTheFirstOfTheLowestCost) {
     const walk_case& c = GetParam();
     fit_target target = assorted_target();
     pixel_group group = make_group(target, pixel_rect{0, 0, 4, 4});
-    color_subset fixed;
-    for (int color : c.fixed) {
-        fixed.add(color);
-    }
+    color_subset fixed = fixed_of(c);
     subset_choice expected{color_subset{}, std::numeric_limits<float>::max()};
     for (const color_subset& set : extensions(fixed, c.extra, c.candidates)) {
         float cost = subset_cost(target, group, set, c.mix_weight);
