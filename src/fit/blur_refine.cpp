@@ -14,7 +14,6 @@ namespace zarnit {
 namespace {
 
 constexpr int reach = blur_reach;
-constexpr int span = blur_span;
 
 // A Gaussian of sigma one screen pixel between logical pixels `spacing` screen pixels wide,
 // each logical pixel's light spread evenly over its width.
