@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/parallel_tasks.h"
 #include "picture/png_writer.h"
 #include "studio/studio_service.h"
 
@@ -30,6 +31,10 @@ const std::array<const char*, 4> methods = {"GET", "POST", "PUT", "HEAD"};
 const std::array<const char*, 7> paths = {
     "/", "/studio.js", "/api/picture", "/api/preview", "/api/files", "/api/file", "/api/palette"};
 const std::set<int> known_statuses = {200, 400, 404, 405, 409, 413, 501, 503};
+
+// Fits run on the calling thread alone: worker threads kept from one input to the next, with
+// their memory, would look like leaks to libFuzzer, which then runs every input twice.
+const zarnit::task_thread_limit one_thread(1);
 
 [[noreturn]] void fail(const char* what, const std::string& detail) {
     std::fprintf(stderr, "studio_request_fuzzer: %s: \"%s\"\n", what, detail.c_str());
