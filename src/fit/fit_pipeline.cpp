@@ -55,12 +55,15 @@ int search_rounds(fit_mode mode) {
 // Planning again for the dithered aim wins in the multicolor modes (measured by
 // bench/fit_photos.sh: multicolor 0.79 to 0.78, FLI 0.84 to 0.77, MCI 0.76 to 0.72 of the
 // naive render's error) but loses in hires, whose two colours per cell cannot pay off the
-// error that neighbouring cells pass on.
+// error that neighbouring cells pass on. MCI's second round gains under 0.2% of the blurred
+// error once the search follows (0.615 with one round or two, 0.656 with none), and its
+// two frames make it the slowest mode: it takes one.
 int replan_rounds(fit_mode mode) {
     switch (mode) {
+        case fit_mode::mci:
+            return 1;
         case fit_mode::multicolor:
         case fit_mode::fli:
-        case fit_mode::mci:
         case fit_mode::asslace:
             return 2;
         case fit_mode::hires:
