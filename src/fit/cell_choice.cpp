@@ -54,7 +54,7 @@ class extension_walk {
 public:
     extension_walk(const fit_target& target, const pixel_group& group,
                    const color_subset& fixed, const std::vector<int>& candidates,
-                   float mix_weight, std::vector<float>& costs)
+                   float mix_weight)
         : m_group(group),
           m_mix_weight(mix_weight),
           m_count(static_cast<int>(candidates.size())),
@@ -69,8 +69,6 @@ public:
         nearest.resize((max_colors + 1) * m_size);
         m_columns = columns.data();
         m_nearest = nearest.data();
-        costs.resize(std::size_t{1} << m_count);
-        m_costs = costs.data();
         for (int k = 0; k < m_count; ++k) {
             float* column = m_columns + k * m_size;
             for (std::size_t p = 0; p < m_size; ++p) {
@@ -116,17 +114,19 @@ public:
     // the candidates.
     subset_choice best(const color_subset& fixed, const std::vector<int>& candidates,
                        int extra) {
-        m_costs = nullptr;
-        run(extra, false);
+        run(extra, false, nullptr);
         if (!m_found) {
             return subset_choice{};
         }
         return subset_choice{extended(fixed, candidates, m_best_pick), m_best_cost};
     }
 
-    // Every set of exactly `extra` candidates, or with `every_size` of up to `extra`.
-    void run(int extra, bool every_size) {
+    // Every set of exactly `extra` candidates, or with `every_size` of up to `extra`: each
+    // cost goes to `costs`, indexed by the set's candidates, or without a table only the
+    // best is kept.
+    void run(int extra, bool every_size, float* costs) {
         m_every_size = every_size;
+        m_costs = costs;
         if (extra == 0 || every_size) {
             float cost = 0;
             if (!m_fixed_empty) {
@@ -371,7 +371,8 @@ void extension_costs(const fit_target& target, const pixel_group& group,
                      const color_subset& fixed, int extra, const std::vector<int>& candidates,
                      float mix_weight, std::vector<float>& costs) {
     extra = std::min<int>(extra, static_cast<int>(candidates.size()));
-    extension_walk(target, group, fixed, candidates, mix_weight, costs).run(extra, false);
+    costs.resize(std::size_t{1} << candidates.size());
+    extension_walk(target, group, fixed, candidates, mix_weight).run(extra, false, costs.data());
 }
 
 void extension_costs_up_to(const fit_target& target, const pixel_group& group,
@@ -379,7 +380,8 @@ void extension_costs_up_to(const fit_target& target, const pixel_group& group,
                            const std::vector<int>& candidates, float mix_weight,
                            std::vector<float>& costs) {
     extra = std::min<int>(extra, static_cast<int>(candidates.size()));
-    extension_walk(target, group, fixed, candidates, mix_weight, costs).run(extra, true);
+    costs.resize(std::size_t{1} << candidates.size());
+    extension_walk(target, group, fixed, candidates, mix_weight).run(extra, true, costs.data());
 }
 
 color_subset extended(const color_subset& fixed, const std::vector<int>& candidates,
@@ -396,9 +398,8 @@ color_subset extended(const color_subset& fixed, const std::vector<int>& candida
 subset_choice best_extension(const fit_target& target, const pixel_group& group,
                              const color_subset& fixed, int extra,
                              const std::vector<int>& candidates, float mix_weight) {
-    thread_local std::vector<float> unused;
     extra = std::min<int>(extra, static_cast<int>(candidates.size()));
-    return extension_walk(target, group, fixed, candidates, mix_weight, unused)
+    return extension_walk(target, group, fixed, candidates, mix_weight)
         .best(fixed, candidates, extra);
 }
 

@@ -324,24 +324,31 @@ color_plan plan_interlaced(const fit_target& target, const cell_layout& cells, f
     return plan;
 }
 
+// The first of the options of the lowest cost, or `count` when there are none: the options
+// are judged side by side, then taken in their order.
+template <typename Cost>
+std::size_t cheapest(std::size_t count, Cost cost_of) {
+    std::vector<float> costs(count);
+    run_tasks(static_cast<int>(count), [&](int i) { costs[i] = cost_of(i); });
+    std::size_t best = count;
+    float best_cost = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (costs[i] < best_cost) {
+            best_cost = costs[i];
+            best = i;
+        }
+    }
+    return best;
+}
+
 std::vector<int> choose_background(const fit_target& target, const fit_geometry& geometry,
                                    fit_mode mode, int extra) {
     auto groups = choice_groups(target, geometry, mode);
-    // The candidate backgrounds are judged side by side, then taken in their order.
     std::vector<int> backgrounds = frequent_colors(target, shared_candidates);
-    std::vector<float> costs(backgrounds.size());
-    run_tasks(static_cast<int>(backgrounds.size()), [&](int i) {
-        costs[i] = total_cost(target, groups, subset_of({backgrounds[i]}), extra);
+    std::size_t best = cheapest(backgrounds.size(), [&](std::size_t i) {
+        return total_cost(target, groups, subset_of({backgrounds[i]}), extra);
     });
-    int best = 0;
-    float best_cost = std::numeric_limits<float>::max();
-    for (std::size_t i = 0; i < backgrounds.size(); ++i) {
-        if (costs[i] < best_cost) {
-            best_cost = costs[i];
-            best = backgrounds[i];
-        }
-    }
-    return {best};
+    return {best < backgrounds.size() ? backgrounds[best] : 0};
 }
 
 // The background and the two shared sprite colours, highest first: zarnit takes the highest
@@ -355,17 +362,9 @@ std::vector<int> choose_sprite_colors(const fit_target& target, const fit_geomet
         }
     }
     auto options = extensions(color_subset{}, 3, frequent);
-    std::vector<float> costs(options.size());
-    run_tasks(static_cast<int>(options.size()),
-              [&](int i) { costs[i] = total_cost(target, groups, options[i], 1); });
-    color_subset best;
-    float best_cost = std::numeric_limits<float>::max();
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        if (costs[i] < best_cost) {
-            best_cost = costs[i];
-            best = options[i];
-        }
-    }
+    std::size_t cheapest_option = cheapest(
+        options.size(), [&](std::size_t i) { return total_cost(target, groups, options[i], 1); });
+    color_subset best = cheapest_option < options.size() ? options[cheapest_option] : color_subset{};
     std::vector<int> colors(best.colors.begin(), best.colors.begin() + best.count);
     std::sort(colors.rbegin(), colors.rend());
     return colors;

@@ -64,10 +64,7 @@ void seen_errors::measure(std::size_t i, const mat3& change, const vec3& differe
 float seen_errors::window_gain(int x, int y, int current, int color) const {
     float gain = 0;
     for_window(x, y, [&](std::size_t p, float weight) {
-        float ex = error_x_[p] + weight * (seen(color, 0)[p] - seen(current, 0)[p]);
-        float ey = error_y_[p] + weight * (seen(color, 1)[p] - seen(current, 1)[p]);
-        float ez = error_z_[p] + weight * (seen(color, 2)[p] - seen(current, 2)[p]);
-        gain += error_size_[p] - std::sqrt(ex * ex + ey * ey + ez * ez);
+        gain += error_size_[p] - length(moved_error(p, weight, current, color));
     });
     return gain;
 }
@@ -106,10 +103,7 @@ std::array<float, 4> seen_errors::gains(int x, int y, int current,
             lanes my = ey + weight * (load(seen(c, 1) + p) - fy);
             lanes mz = ez + weight * (load(seen(c, 2) + p) - fz);
             sums[k] += size - square_root(mx * mx + my * my + mz * mz);
-            float lx = error_x_[q] + last_weight * (seen(c, 0)[q] - seen(current, 0)[q]);
-            float ly = error_y_[q] + last_weight * (seen(c, 1)[q] - seen(current, 1)[q]);
-            float lz = error_z_[q] + last_weight * (seen(c, 2)[q] - seen(current, 2)[q]);
-            lasts[k] += error_size_[q] - std::sqrt(lx * lx + ly * ly + lz * lz);
+            lasts[k] += error_size_[q] - length(moved_error(q, last_weight, current, c));
         }
     }
     for (int k = 0; k < count; ++k) {

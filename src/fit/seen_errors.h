@@ -38,13 +38,11 @@ public:
     template <typename Moved>
     void move(int x, int y, int from, int to, Moved moved) {
         for_window(x, y, [&](std::size_t p, float weight) {
-            float ex = error_x_[p] + weight * (seen(to, 0)[p] - seen(from, 0)[p]);
-            float ey = error_y_[p] + weight * (seen(to, 1)[p] - seen(from, 1)[p]);
-            float ez = error_z_[p] + weight * (seen(to, 2)[p] - seen(from, 2)[p]);
-            error_x_[p] = ex;
-            error_y_[p] = ey;
-            error_z_[p] = ez;
-            error_size_[p] = std::sqrt(ex * ex + ey * ey + ez * ez);
+            vec3 error = moved_error(p, weight, from, to);
+            error_x_[p] = error[0];
+            error_y_[p] = error[1];
+            error_z_[p] = error[2];
+            error_size_[p] = length(error);
             moved(p, weight);
         });
     }
@@ -55,6 +53,13 @@ private:
     }
     float* seen(int color, int channel) {
         return seen_.data() + (static_cast<std::size_t>(color) * 3 + channel) * pixels_;
+    }
+    /// Pixel p's error once a pixel whose blur weighs `weight` there turns from `from` into
+    /// `to`.
+    vec3 moved_error(std::size_t p, float weight, int from, int to) const {
+        return {error_x_[p] + weight * (seen(to, 0)[p] - seen(from, 0)[p]),
+                error_y_[p] + weight * (seen(to, 1)[p] - seen(from, 1)[p]),
+                error_z_[p] + weight * (seen(to, 2)[p] - seen(from, 2)[p])};
     }
     float window_gain(int x, int y, int current, int color) const;
 
