@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/error.h"
+#include "modes/mode_table.h"
 
 namespace zarnit {
 
@@ -30,31 +31,9 @@ int color_option_value(const char* option, int value) {
     return value;
 }
 
-// The order of this table is the order of the option listing.
-constexpr std::array<option_entry, 14> option_table = {{
-    {"-h", option_argument::none, "Convert to hires",
-     [](settings& run, int) { run.mode = display_mode::hires; }},
-    {"-mc", option_argument::none, "Convert to multicolor",
-     [](settings& run, int) { run.mode = display_mode::multicolor; }},
-    {"-ass", option_argument::none, "Convert to Asslace",
-     [](settings& run, int) {
-         run.mode = display_mode::asslace;
-         run.interlace = true;
-     }},
-    {"-fli", option_argument::none, "Convert to FLI",
-     [](settings& run, int) { run.mode = display_mode::fli; }},
-    {"-mci", option_argument::none, "Convert to MCI",
-     [](settings& run, int) {
-         run.mode = display_mode::multicolor;
-         run.interlace = true;
-     }},
-    {"-e", option_argument::none, "ESCOS: Convert to sprites (no vertical stretch)",
-     [](settings& run, int) {
-         run.escos = true;
-         run.halve_width = true;
-     }},
-    {"-e2", option_argument::none, "ESCOS: Convert to sprites (2x vertical stretch)",
-     [](settings& run, int) { run.escos = true; }},
+// The options besides the mode options, which come first; the order of this table is the
+// order of the option listing after them.
+constexpr std::array<option_entry, 7> option_table = {{
     {"-s", option_argument::none, "Use sprite overlays (hires only)",
      [](settings& run, int) { run.sprite_overlays = true; }},
     {"-u", option_argument::none, "Unique chars, generate map file",
@@ -186,6 +165,10 @@ parse_result parse_command_line(const std::vector<std::string>& arguments) {
             result.outcome = parse_outcome::print_option_listing;
             return result;
         }
+        if (const mode_option* mode = find_mode_option(argument)) {
+            apply_mode_option(*mode, result.run);
+            continue;
+        }
         const option_entry* option = find_option(argument);
         if (!option) {
             return parser_error(std::move(result), string_printf("%s: unknown option `%s'.\n",
@@ -215,6 +198,9 @@ parse_result parse_command_line(const std::vector<std::string>& arguments) {
 
 std::string option_listing() {
     std::string listing = "Input images\n";
+    for (const mode_option& option : mode_options()) {
+        listing += string_printf("  %s %s\n", option.flag, option.help);
+    }
     for (const option_entry& option : option_table) {
         listing += string_printf("  %s %s\n", option.name, option.help);
     }

@@ -9,19 +9,10 @@
 #include "fit/bitmap_font.h"
 #include "fit/blurred_error.h"
 #include "fit/shown_colors.h"
+#include "modes/mode_table.h"
 
 namespace zarnit {
 namespace {
-
-struct compared_mode {
-    const char* name;
-    fit_mode mode;
-};
-
-constexpr compared_mode compared_modes[] = {
-    {"-h", fit_mode::hires}, {"-mc", fit_mode::multicolor}, {"-fli", fit_mode::fli},
-    {"-mci", fit_mode::mci}, {"-ass", fit_mode::asslace},
-};
 
 constexpr int panel_columns = 3;
 constexpr int gap = 8;
@@ -68,6 +59,13 @@ rgb_image compare_picture(const rgb_image& source, const fit_options& options) {
     rgb_image reference = scaled_source(source, hires, geometry_for(hires));
     int w = reference.width;
     int h = reference.height;
+    // Every bitmap mode: those of character cells.
+    std::vector<const mode_row*> compared_modes;
+    for (const mode_row& row : mode_rows()) {
+        if (!row.escos) {
+            compared_modes.push_back(&row);
+        }
+    }
     int panel_rows =
         (1 + static_cast<int>(std::size(compared_modes)) + panel_columns - 1) / panel_columns;
     rgb_image canvas{panel_columns * (w + gap) + gap, panel_rows * (h + label_height) + gap, {}};
@@ -81,15 +79,15 @@ rgb_image compare_picture(const rgb_image& source, const fit_options& options) {
     };
     place(0, reference, "source");
     int index = 1;
-    for (const compared_mode& m : compared_modes) {
+    for (const mode_row* m : compared_modes) {
         fit_options one = options;
-        one.mode = m.mode;
+        one.mode = m->kind;
         one.halve_width = false;
         fit_result result = fit_picture(source, one);
-        rgb_image shown = preview_picture(result, m.mode, options.palette);
-        int first_column = m.mode == fit_mode::fli ? fli_bug_columns * char_width : 0;
+        rgb_image shown = preview_picture(result, m->kind, options.palette);
+        int first_column = m->kind == fit_mode::fli ? fli_bug_columns * char_width : 0;
         char label[32];
-        std::snprintf(label, sizeof label, "%s %.2f", m.name,
+        std::snprintf(label, sizeof label, "%s %.2f", std::string(m->options).c_str(),
                       blurred_error(reference, shown, first_column));
         place(index++, shown, label);
     }

@@ -4,26 +4,16 @@
 
 #include "common/c64.h"
 #include "common/error.h"
+#include "modes/mode_table.h"
 
 namespace zarnit {
-namespace {
-
-bool is_escos(fit_mode mode) {
-    return mode == fit_mode::escos_hires || mode == fit_mode::escos_multicolor;
-}
-
-bool has_wide_pixels(fit_mode mode) {
-    return mode == fit_mode::multicolor || mode == fit_mode::fli ||
-           mode == fit_mode::escos_multicolor;
-}
-
-}  // namespace
 
 fit_geometry geometry_for(const fit_options& options) {
     fit_geometry g;
-    bool escos = is_escos(options.mode);
-    g.cell_width = escos ? sprite_width : char_width;
-    g.cell_height = escos ? sprite_height : char_height;
+    const mode_row& mode = mode_row_of(options.mode, options.halve_width);
+    bool escos = mode.escos;
+    g.cell_width = mode.cell_width;
+    g.cell_height = mode.cell_height;
     int width = options.width;
     int height = options.height;
     if (width == 0) {
@@ -34,11 +24,11 @@ fit_geometry geometry_for(const fit_options& options) {
         throw error("--size must be a whole number of " + std::to_string(g.cell_width) + " x " +
                     std::to_string(g.cell_height) + " cells in this mode");
     }
-    g.pair_width = has_wide_pixels(options.mode) ? 2 : 1;
+    g.pair_width = mode.pixel_width;
     g.file_width_factor = escos && options.halve_width ? 2 : 1;
     g.logical_width = width / g.pair_width;
     g.logical_height = height;
-    g.interlaced = options.mode == fit_mode::mci || options.mode == fit_mode::asslace;
+    g.interlaced = mode.interlace;
     g.pixel_aspect = pal_pixel_aspect * g.pair_width;
     // -e2 shows every sprite row on two raster lines.
     if (escos && !options.halve_width) {

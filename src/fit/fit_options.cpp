@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "modes/mode_table.h"
 
 namespace zarnit {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 // The mode options keep zarnit's meaning and its rule that a later mode option wins,
 // while -e and -e2 stay set once given.
 struct mode_flags {
-    enum class base { hires, multicolor, fli, mci, asslace } kind = base::hires;
+    fit_mode kind = fit_mode::hires;
     bool escos = false;
     bool halve_width = false;
 };
@@ -74,6 +75,8 @@ void parse_size(const std::string& text, fit_options& options) {
     options.height = static_cast<int>(h);
 }
 
+}  // namespace
+
 dither_kind parse_dither(const std::string& text) {
     for (const auto& [name, kind] : dither_names) {
         if (text == name) {
@@ -83,6 +86,8 @@ dither_kind parse_dither(const std::string& text) {
     throw error("unknown dither '" + text +
                 "'; use none, bayer2, bayer4, bayer8, floyd-steinberg or atkinson");
 }
+
+namespace {
 
 display_palette parse_palette(const std::string& text) {
     const std::pair<const char*, display_palette> names[] = {
@@ -99,29 +104,49 @@ display_palette parse_palette(const std::string& text) {
 }
 
 fit_mode resolve_mode(const mode_flags& flags) {
-    using base = mode_flags::base;
     if (flags.escos) {
-        if (flags.kind == base::mci || flags.kind == base::asslace) {
+        if (flags.kind == fit_mode::mci || flags.kind == fit_mode::asslace) {
             throw error("-e and -e2 do not combine with -mci or -ass");
         }
-        return flags.kind == base::hires ? fit_mode::escos_hires : fit_mode::escos_multicolor;
+        return flags.kind == fit_mode::hires ? fit_mode::escos_hires : fit_mode::escos_multicolor;
     }
-    switch (flags.kind) {
-        case base::hires:
-            return fit_mode::hires;
-        case base::multicolor:
-            return fit_mode::multicolor;
-        case base::fli:
-            return fit_mode::fli;
-        case base::mci:
-            return fit_mode::mci;
-        case base::asslace:
-            return fit_mode::asslace;
+    return flags.kind;
+}
+
+struct tone_option {
+    const char* name;
+    double tone_settings::*field;
+    double low;
+    double high;
+};
+
+constexpr std::array<tone_option, 4> tone_options = {{
+    {"--brightness", &tone_settings::brightness, -1.0, 1.0},
+    {"--contrast", &tone_settings::contrast, 0.0, 4.0},
+    {"--saturation", &tone_settings::saturation, 0.0, 4.0},
+    {"--gamma", &tone_settings::gamma, 0.1, 10.0},
+}};
+
+bool is_tone_option(const std::string& option) {
+    for (const tone_option& tone : tone_options) {
+        if (option == tone.name) {
+            return true;
+        }
     }
-    return fit_mode::hires;
+    return false;
 }
 
 }  // namespace
+
+void set_tone(tone_settings& tone, const std::string& option, const std::string& text) {
+    for (const tone_option& entry : tone_options) {
+        if (option == entry.name) {
+            tone.*entry.field = parse_ranged(option, text, entry.low, entry.high);
+            return;
+        }
+    }
+    throw error("unknown option '" + option + "'");
+}
 
 fit_options parse_fit_options(int argc, const char* const* argv) {
     fit_options options;
@@ -135,22 +160,13 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
             }
             return argv[++i];
         };
-        using base = mode_flags::base;
-        if (arg == "-h") {
-            flags.kind = base::hires;
-        } else if (arg == "-mc") {
-            flags.kind = base::multicolor;
-        } else if (arg == "-fli") {
-            flags.kind = base::fli;
-        } else if (arg == "-mci") {
-            flags.kind = base::mci;
-        } else if (arg == "-ass") {
-            flags.kind = base::asslace;
-        } else if (arg == "-e") {
-            flags.escos = true;
-            flags.halve_width = true;
-        } else if (arg == "-e2") {
-            flags.escos = true;
+        if (const mode_option* mode = find_mode_option(arg)) {
+            if (mode->escos) {
+                flags.escos = true;
+                flags.halve_width = flags.halve_width || mode->halve_width;
+            } else {
+                flags.kind = mode->kind;
+            }
         } else if (arg == "--fit") {
             options.scale = scale_kind::fit;
             options.scale_chosen = true;
@@ -166,14 +182,8 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
             options.dither = parse_dither(value());
         } else if (arg == "--palette") {
             options.palette = parse_palette(value());
-        } else if (arg == "--brightness") {
-            options.tone.brightness = parse_ranged(arg, value(), -1.0, 1.0);
-        } else if (arg == "--contrast") {
-            options.tone.contrast = parse_ranged(arg, value(), 0.0, 4.0);
-        } else if (arg == "--saturation") {
-            options.tone.saturation = parse_ranged(arg, value(), 0.0, 4.0);
-        } else if (arg == "--gamma") {
-            options.tone.gamma = parse_ranged(arg, value(), 0.1, 10.0);
+        } else if (is_tone_option(arg)) {
+            set_tone(options.tone, arg, value());
         } else if (arg == "--size") {
             parse_size(value(), options);
         } else if (arg == "--report") {
@@ -245,24 +255,7 @@ std::string dither_name(dither_kind kind) {
 }
 
 std::string zarnit_mode_options(fit_mode mode, bool halve_width) {
-    std::string escos = halve_width ? "-e" : "-e2";
-    switch (mode) {
-        case fit_mode::hires:
-            return "-h";
-        case fit_mode::multicolor:
-            return "-mc";
-        case fit_mode::fli:
-            return "-fli";
-        case fit_mode::mci:
-            return "-mci";
-        case fit_mode::asslace:
-            return "-ass";
-        case fit_mode::escos_hires:
-            return escos;
-        case fit_mode::escos_multicolor:
-            return escos + " -mc";
-    }
-    return "-h";
+    return std::string(mode_row_of(mode, halve_width).options);
 }
 
 }  // namespace zarnit

@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-namespace zarnit {
+#include "modes/mode_table.h"
 
-/// The picture kinds zarnit-fit prepares, one per zarnit mode it mirrors.
-enum class fit_mode { hires, multicolor, fli, mci, asslace, escos_hires, escos_multicolor };
+namespace zarnit {
 
 /// How the source fills the picture: whole with letterbox bars, cropped, or distorted.
 enum class scale_kind { fit, fill, stretch };
@@ -52,6 +51,14 @@ struct fit_options {
 
 /// Parses the arguments after the program name; a bad command line throws its message.
 fit_options parse_fit_options(int argc, const char* const* argv);
+
+/// The dither that the command line spells `text`; another name throws the command line's
+/// message.
+dither_kind parse_dither(const std::string& text);
+
+/// Sets the tone value of `option` (--brightness, --contrast, --saturation, --gamma) from
+/// `text` as the command line reads it; a bad value throws the command line's message.
+void set_tone(tone_settings& tone, const std::string& option, const std::string& text);
 
 /// The usage text printed by --help.
 std::string fit_usage();

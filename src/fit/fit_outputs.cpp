@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "formats/d64_image.h"
 #include "formats/editor_file.h"
+#include "modes/mode_table.h"
 
 namespace zarnit {
 namespace {
@@ -20,31 +21,6 @@ std::string lower_extension(const std::string& path) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
-}
-
-// The kind of editor picture a fit in `mode` converts to; false where no editor format
-// holds the mode.
-bool editor_kind_of(fit_mode mode, editor_picture_kind& kind) {
-    switch (mode) {
-        case fit_mode::hires:
-            kind = editor_picture_kind::hires;
-            return true;
-        case fit_mode::multicolor:
-            kind = editor_picture_kind::multicolor;
-            return true;
-        case fit_mode::fli:
-            kind = editor_picture_kind::fli;
-            return true;
-        case fit_mode::mci:
-            kind = editor_picture_kind::mci;
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool is_escos(fit_mode mode) {
-    return mode == fit_mode::escos_hires || mode == fit_mode::escos_multicolor;
 }
 
 // The mode as zarnit-fit's options spell it, for messages.
@@ -80,8 +56,7 @@ void check_fit_output(const fit_output& output, fit_mode mode, bool halve_width)
             return;
         case fit_output_kind::editor: {
             const editor_layout& layout = written_layout(output.format);
-            editor_picture_kind kind = editor_picture_kind::hires;
-            if (!editor_kind_of(mode, kind) || kind != layout.kind) {
+            if (!holds_mode(mode_row_of(mode, halve_width), layout.extension)) {
                 throw error(output.path + ": " + layout.name + " files (" + layout.extension +
                             ") cannot hold pictures of " + mode_words(mode, halve_width));
             }
@@ -89,7 +64,7 @@ void check_fit_output(const fit_output& output, fit_mode mode, bool halve_width)
         }
         case fit_output_kind::prg:
         case fit_output_kind::d64:
-            if (is_escos(mode)) {
+            if (mode_row_of(mode, halve_width).routine == display_routine::none) {
                 throw error(output.path + ": there is no display program for pictures of " +
                             mode_words(mode, halve_width));
             }

@@ -7,44 +7,39 @@
 
 #include "common/error.h"
 #include "fit/fit_conversion.h"
+#include "modes/mode_table.h"
 
 namespace zarnit {
 namespace {
 
-// One mode of the page: its name and the options that select it on zarnit-fit's command
-// line; zarnit's options follow from the fit's mode. ESCOS is fitted for -e, whose blocks keep
-// their height on the screen.
-struct mode_entry {
-    const char* name;
-    std::vector<std::string> fit_options;
-};
-
-const std::array<mode_entry, 7> mode_table = {{
-    {"hires", {"-h"}},
-    {"multicolor", {"-mc"}},
-    {"fli", {"-fli"}},
-    {"mci", {"-mci"}},
-    {"asslace", {"-ass"}},
-    {"escos-hires", {"-e"}},
-    {"escos-multicolor", {"-e", "-mc"}},
+const std::array<std::pair<const char*, scale_kind>, 3> scale_names = {{
+    {"fit", scale_kind::fit},
+    {"fill", scale_kind::fill},
+    {"stretch", scale_kind::stretch},
 }};
 
-const std::set<std::string> scale_names = {"fit", "fill", "stretch"};
-
-// Parameters passed on to zarnit-fit as "--NAME VALUE".
-const std::array<const char*, 5> valued_options = {"dither", "brightness", "contrast", "saturation",
-                                                   "gamma"};
+// The tone parameters, read as zarnit-fit reads "--NAME VALUE".
+const std::array<const char*, 4> tone_parameters = {"brightness", "contrast", "saturation",
+                                                    "gamma"};
 
 const std::set<std::string> known_parameters = {"mode",     "scale",      "dither", "brightness",
                                                 "contrast", "saturation", "gamma",  "border"};
 
-const mode_entry& find_mode(const std::string& name) {
-    for (const mode_entry& entry : mode_table) {
-        if (name == entry.name) {
-            return entry;
-        }
+// ESCOS is fitted for -e, whose blocks keep their height on the screen.
+const mode_row& find_mode(const std::string& name) {
+    if (const mode_row* row = find_studio_mode(name)) {
+        return *row;
     }
     throw error("unknown mode '" + name + "'");
+}
+
+scale_kind find_scale(const std::string& name) {
+    for (const auto& [text, kind] : scale_names) {
+        if (name == text) {
+            return kind;
+        }
+    }
+    throw error("unknown scale '" + name + "'; use fit, fill or stretch");
 }
 
 int parse_border(const std::string& text) {
@@ -67,51 +62,39 @@ std::string mode_name_of(const request_parameters& parameters) {
 const std::vector<std::string>& studio_mode_names() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list;
-        for (const mode_entry& entry : mode_table) {
-            list.push_back(entry.name);
+        for (const mode_row& row : mode_rows()) {
+            if (row.studio_name) {
+                list.push_back(row.studio_name);
+            }
         }
         return list;
     }();
     return names;
 }
 
-std::vector<std::string> fit_arguments_for(const request_parameters& parameters) {
+studio_options parse_studio_options(const request_parameters& parameters) {
     for (const auto& entry : parameters) {
         if (!known_parameters.contains(entry.first)) {
             throw error("unknown parameter '" + entry.first + "'");
         }
     }
-    std::vector<std::string> arguments;
-    for (const std::string& option : find_mode(mode_name_of(parameters)).fit_options) {
-        arguments.push_back(option);
-    }
-    if (auto scale = parameters.find("scale"); scale != parameters.end()) {
-        if (!scale_names.contains(scale->second)) {
-            throw error("unknown scale '" + scale->second + "'; use fit, fill or stretch");
-        }
-        arguments.push_back("--" + scale->second);
-    }
-    for (const char* name : valued_options) {
-        if (auto value = parameters.find(name); value != parameters.end()) {
-            arguments.push_back(std::string("--") + name);
-            arguments.push_back(value->second);
-        }
-    }
-    return arguments;
-}
-
-studio_options parse_studio_options(const request_parameters& parameters) {
-    std::vector<std::string> arguments = fit_arguments_for(parameters);
-    // The file names only satisfy the parser: the studio reads and writes no file by name.
-    std::vector<const char*> argv = {"zarnit-fit"};
-    for (const std::string& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    argv.push_back("upload");
-    argv.push_back("fitted.png");
     studio_options options;
-    options.fit = parse_fit_options(static_cast<int>(argv.size()), argv.data());
     options.mode_name = mode_name_of(parameters);
+    const mode_row& mode = find_mode(options.mode_name);
+    options.fit.mode = mode.kind;
+    options.fit.halve_width = mode.halve_width;
+    if (auto scale = parameters.find("scale"); scale != parameters.end()) {
+        options.fit.scale = find_scale(scale->second);
+        options.fit.scale_chosen = true;
+    }
+    if (auto dither = parameters.find("dither"); dither != parameters.end()) {
+        options.fit.dither = parse_dither(dither->second);
+    }
+    for (const char* name : tone_parameters) {
+        if (auto value = parameters.find(name); value != parameters.end()) {
+            set_tone(options.fit.tone, std::string("--") + name, value->second);
+        }
+    }
     options.conversion = fit_conversion_options(options.fit.mode, options.fit.halve_width);
     if (auto border = parameters.find("border"); border != parameters.end()) {
         options.conversion.border_color = parse_border(border->second);

@@ -12,7 +12,8 @@ namespace zarnit {
 /// The parameters of one request, by name.
 using request_parameters = std::map<std::string, std::string>;
 
-/// What the page asks for: zarnit-fit's options, read by zarnit-fit's own parser, and the
+/// What the page asks for: zarnit-fit's options, with their values read as zarnit-fit reads
+/// them, and the
 /// options that zarnit's command line gives for the same mode, with the border colour of the
 /// display program.
 struct studio_options {
@@ -25,11 +26,6 @@ struct studio_options {
 
 /// The page's mode names, in the order the page lists them.
 const std::vector<std::string>& studio_mode_names();
-
-/// The zarnit-fit arguments (after the program name, before the file names) that a request's
-/// parameters stand for: mode, scale, dither, brightness, contrast, saturation, gamma.
-/// Unknown parameters and unknown mode or scale names throw.
-std::vector<std::string> fit_arguments_for(const request_parameters& parameters);
 
 /// The options of a request: absent parameters keep the command lines' defaults; a bad
 /// value throws the command line's message.

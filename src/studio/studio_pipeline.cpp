@@ -9,6 +9,7 @@
 #include "fit/lab_color.h"
 #include "formats/d64_image.h"
 #include "formats/editor_file.h"
+#include "modes/mode_table.h"
 #include "picture/png_writer.h"
 #include "prg/display_program.h"
 #include "view/render_picture.h"
@@ -24,38 +25,21 @@ const std::array<std::pair<const char*, studio_file_kind>, 5> file_kind_names = 
     {"d64", studio_file_kind::d64},
 }};
 
-// The editor format that holds each mode's pictures.
-editor_format editor_format_of(fit_mode mode) {
-    switch (mode) {
-        case fit_mode::hires:
-            return editor_format::art_studio;
-        case fit_mode::fli:
-            return editor_format::fli_graph;
-        case fit_mode::mci:
-            return editor_format::true_paint;
-        default:
-            return editor_format::koala;
-    }
+const mode_row& mode_of(const studio_options& options) {
+    return mode_row_of(options.fit.mode, options.fit.halve_width);
 }
 
-// The editor file that holds each mode; empty where no editor format does.
-std::string editor_extension(fit_mode mode) {
-    switch (mode) {
-        case fit_mode::hires:
-            return ".art";
-        case fit_mode::multicolor:
-            return ".kla";
-        case fit_mode::fli:
-            return ".bml";
-        case fit_mode::mci:
-            return ".mci";
-        default:
-            return "";
-    }
+// The editor file that holds the mode; empty where no editor format does.
+std::string editor_extension(const studio_options& options) {
+    const mode_row& mode = mode_of(options);
+    return mode.editor_extensions.empty() ? "" : mode.editor_extensions.front();
 }
 
-bool is_escos(fit_mode mode) {
-    return mode == fit_mode::escos_hires || mode == fit_mode::escos_multicolor;
+// The editor format that holds the mode's pictures.
+editor_format editor_format_of(const studio_options& options) {
+    editor_format format = editor_format::koala;
+    editor_format_of_path(editor_extension(options), format);
+    return format;
 }
 
 void measure_error(const fit_result& fit, studio_preview& preview) {
@@ -133,13 +117,13 @@ std::string file_unavailable_reason(studio_file_kind kind, const studio_options&
         case studio_file_kind::preview:
             return "";
         case studio_file_kind::editor:
-            if (editor_extension(options.fit.mode).empty()) {
+            if (editor_extension(options).empty()) {
                 return "no editor file holds the " + options.mode_name + " mode";
             }
             return "";
         case studio_file_kind::prg:
         case studio_file_kind::d64:
-            if (is_escos(options.fit.mode)) {
+            if (mode_of(options).routine == display_routine::none) {
                 return "there is no display program for ESCOS pictures";
             }
             return "";
@@ -156,7 +140,7 @@ std::string studio_file_name(const std::string& picture_name, studio_file_kind k
         case studio_file_kind::preview:
             return stem + "-preview.png";
         case studio_file_kind::editor: {
-            std::string extension = editor_extension(options.fit.mode);
+            std::string extension = editor_extension(options);
             return stem + (extension.empty() ? ".bin" : extension);
         }
         case studio_file_kind::prg:
@@ -183,7 +167,7 @@ studio_file make_studio_file(const rgb_image& source, const std::string& picture
     }
     converted done = convert_for_studio(fit, options);
     if (kind == studio_file_kind::editor) {
-        editor_format format = editor_format_of(options.fit.mode);
+        editor_format format = editor_format_of(options);
         check_editor_format(done.picture, format, file.name);
         file.bytes = editor_file_bytes(done.picture, format, file.name);
     } else if (kind == studio_file_kind::prg) {

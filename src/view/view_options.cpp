@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "modes/mode_table.h"
 
 namespace zarnit {
 
@@ -120,23 +121,8 @@ constexpr int largest_cell_height = 256;
 /// Applies one option; false when `option` is none of ours.
 bool apply_option(const std::string& option, argument_reader& arguments, view_settings& view) {
     conversion_options& conversion = view.conversion;
-    if (option == "-h") {
-        conversion.mode = display_mode::hires;
-    } else if (option == "-mc") {
-        conversion.mode = display_mode::multicolor;
-    } else if (option == "-fli") {
-        conversion.mode = display_mode::fli;
-    } else if (option == "-mci") {
-        conversion.mode = display_mode::multicolor;
-        conversion.interlace = true;
-    } else if (option == "-ass") {
-        conversion.mode = display_mode::asslace;
-        conversion.interlace = true;
-    } else if (option == "-e") {
-        conversion.escos = true;
-        conversion.halve_width = true;
-    } else if (option == "-e2") {
-        conversion.escos = true;
+    if (const mode_option* mode = find_mode_option(option)) {
+        apply_mode_option(*mode, conversion);
     } else if (option == "-s") {
         conversion.sprite_overlays = true;
     } else if (option == "-u") {
