@@ -2,12 +2,14 @@
 
 #include <utility>
 
+#include "cells/background_search.h"
 #include "cells/cell_grid.h"
 #include "cells/process_charlist.h"
 #include "common/c64.h"
 #include "common/error.h"
 #include "convert/two_frame_path.h"
 #include "interlace/asslace_preparation.h"
+#include "interlace/two_frame_split.h"
 #include "overlays/sprite_overlays.h"
 
 namespace zarnit {
@@ -96,6 +98,20 @@ c64_picture convert_picture(const conversion_options& options, indexed_image& im
         picture.sprite_color_2 = result.sprite_color2;
     }
     return picture;
+}
+
+colorset two_frame_backgrounds(const conversion_options& options, indexed_image image) {
+    if (options.mode == display_mode::asslace) {
+        prepare_for_asslace(image);
+    }
+    charlist frame1;
+    charlist frame2;
+    for (const c64char& cell : get_charlist(image, char_width, char_height)) {
+        handle(cell, frame1, frame2);
+    }
+    report_sink none = silent_report();
+    return find_bg_colors(char_width, frame1, options.mode, false, none)
+        .intersected_with(find_bg_colors(char_width, frame2, options.mode, false, none));
 }
 
 }  // namespace zarnit

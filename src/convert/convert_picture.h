@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cells/colorset.h"
 #include "common/c64_picture.h"
 #include "common/conversion_options.h"
 #include "common/indexed_image.h"
@@ -15,5 +16,10 @@ namespace zarnit {
 /// failure throws with the conversion's message. Nothing is written to any file.
 c64_picture convert_picture(const conversion_options& options, indexed_image& image,
                             const report_sink& sink);
+
+/// The backgrounds that -bg can force on both frames of an MCI or Asslace picture without
+/// showing a cell wrongly: those that every four-colour cell of either frame holds, by the
+/// rule of the background search. Throws as the search does.
+colorset two_frame_backgrounds(const conversion_options& options, indexed_image image);
 
 }  // namespace zarnit

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fit/sprite_color_forcing.h"
-#include "fit/conversion_check.h"
+#include "fit/fit_conversion.h"
 #include "fit/fit_pipeline.h"
+#include "fit/sprite_color_forcing.h"
 
 namespace zarnit {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "cells/colorset.h"
 #include "color/palette.h"
-#include "fit/conversion_check.h"
+#include "fit/fit_conversion.h"
 #include "support/synthetic_pictures.h"
 
 namespace zarnit {

@@ -1,4 +1,4 @@
-#include "fit/conversion_check.h"
+#include "fit/fit_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +57,22 @@ const check_case check_cases[] = {
      "Too many colors in a single char!",
      {}},
     // FLI: rows of 4 wide pixels; the background is found in the four-colour rows.
-    {"FliColourRamSharedByRows", fit_mode::fli, {"00112233" "00334455"}, "", {3}},
+    {"FliColourRamSharedByRows",
+     fit_mode::fli,
+     {"00112233"
+      "00334455"},
+     "",
+     {3}},
     {"FliNoColourRam",
      fit_mode::fli,
-     {"00112233" "00445566"},
+     {"00112233"
+      "00445566"},
      "No possible char color found!",
      {0}},
     {"FliRowWithFourOthers",
      fit_mode::fli,
      {"00112233", "00445566", "12345678"},
-     "Too many colors in an FLI row",
+     "Too many colors in a single FLI row!",
      {0}},
     // MCI: even columns to frame 1, odd to frame 2.
     {"MciFramesShareAColour", fit_mode::mci, {"01234536"}, "", {4, 6}},
@@ -77,10 +83,16 @@ const check_case check_cases[] = {
      {6, 7}},
     // Asslace: on even rows frame 1 shows the middle pixels of each group of four, on odd
     // rows the outer ones; so colour 1 reaches both frames here, and not in MCI.
-    {"AsslaceSplitsAfterRearranging", fit_mode::asslace, {"01214567" "21016745"}, "", {6, 7}},
+    {"AsslaceSplitsAfterRearranging",
+     fit_mode::asslace,
+     {"01214567"
+      "21016745"},
+     "",
+     {6, 7}},
     {"MciSplitsWithoutRearranging",
      fit_mode::mci,
-     {"01214567" "21016745"},
+     {"01214567"
+      "21016745"},
      "Couldn't match color ram values",
      {6, 15}},
 };
