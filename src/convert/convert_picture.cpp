@@ -4,9 +4,9 @@
 
 #include "cells/background_search.h"
 #include "cells/cell_grid.h"
-#include "cells/process_charlist.h"
 #include "common/c64.h"
 #include "common/error.h"
+#include "convert/process_charlist.h"
 #include "convert/two_frame_path.h"
 #include "interlace/asslace_preparation.h"
 #include "interlace/two_frame_split.h"

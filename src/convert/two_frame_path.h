@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cells/cell_grid.h"
-#include "cells/process_charlist.h"
 #include "common/conversion_options.h"
+#include "convert/process_charlist.h"
 
 namespace zarnit {
 

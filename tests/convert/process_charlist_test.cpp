@@ -1,4 +1,4 @@
-#include "cells/process_charlist.h"
+#include "convert/process_charlist.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
