@@ -19,8 +19,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,14 +30,14 @@
 #include <string>
 #include <vector>
 
+#include "color/lab_color.h"
 #include "color/light_mix.h"
 #include "color/palette.h"
 #include "common/c64.h"
-#include "fit/fit_geometry.h"
 #include "fit/fit_pipeline.h"
-#include "fit/fit_target.h"
-#include "fit/lab_color.h"
-#include "fit/picture_scaling.h"
+#include "fit/target/fit_geometry.h"
+#include "fit/target/fit_target.h"
+#include "fit/target/picture_scaling.h"
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
 #include "support/synthetic_pictures.h"

@@ -25,7 +25,7 @@
 #include <jpeglib.h>
 // clang-format on
 
-#include "fit/picture_scaling.h"
+#include "fit/target/picture_scaling.h"
 #include "picture/picture_reader.h"
 
 extern char** environ;

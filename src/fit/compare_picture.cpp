@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "color/blurred_error.h"
 #include "color/light_mix.h"
 #include "common/c64.h"
 #include "fit/bitmap_font.h"
-#include "fit/blurred_error.h"
-#include "fit/shown_colors.h"
+#include "fit/target/shown_colors.h"
 #include "modes/mode_table.h"
 
 namespace zarnit {

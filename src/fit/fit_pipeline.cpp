@@ -4,13 +4,13 @@
 
 #include "color/palette.h"
 #include "common/error.h"
-#include "fit/blur_refine.h"
-#include "fit/dither.h"
 #include "fit/fit_conversion.h"
-#include "fit/one_to_one.h"
-#include "fit/picture_scaling.h"
-#include "fit/sprite_color_forcing.h"
-#include "fit/tone_adjust.h"
+#include "fit/plan/dither.h"
+#include "fit/plan/sprite_color_forcing.h"
+#include "fit/search/blur_refine.h"
+#include "fit/target/one_to_one.h"
+#include "fit/target/picture_scaling.h"
+#include "fit/target/tone_adjust.h"
 
 namespace zarnit {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "common/c64.h"
 #include "common/indexed_image.h"
-#include "fit/color_plan.h"
-#include "fit/fit_geometry.h"
 #include "fit/fit_options.h"
-#include "fit/fit_target.h"
+#include "fit/plan/color_plan.h"
+#include "fit/target/fit_geometry.h"
+#include "fit/target/fit_target.h"
 #include "picture/picture_reader.h"
 #include "picture/rgb_image.h"
 

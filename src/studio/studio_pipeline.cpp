@@ -4,9 +4,9 @@
 #include <array>
 #include <utility>
 
+#include "color/lab_color.h"
 #include "common/error.h"
 #include "fit/fit_conversion.h"
-#include "fit/lab_color.h"
 #include "formats/d64_image.h"
 #include "formats/editor_file.h"
 #include "modes/mode_table.h"

@@ -1,0 +1,289 @@
+#include "fit/search/blur_refine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+#include "color/light_mix.h"
+#include "common/parallel_tasks.h"
+#include "fit/search/seen_errors.h"
+
+namespace zarnit {
+namespace {
+
+constexpr int reach = blur_reach;
+
+// A Gaussian of sigma one screen pixel between logical pixels `spacing` screen pixels wide,
+// each logical pixel's light spread evenly over its width.
+blur_weights weights_for(int spacing) {
+    blur_weights w{};
+    float sum = 0;
+    for (int d = -reach; d <= reach; ++d) {
+        float total = 0;
+        for (int a = 0; a < spacing; ++a) {
+            for (int b = 0; b < spacing; ++b) {
+                float distance = static_cast<float>(d * spacing + b - a);
+                total += std::exp(-0.5f * distance * distance);
+            }
+        }
+        w[d + reach] = total;
+        sum += total;
+    }
+    for (float& x : w) {
+        x /= sum;
+    }
+    return w;
+}
+
+struct light_image {
+    int width = 0;
+    int height = 0;
+    std::vector<vec3> pixels;
+};
+
+// Rows of the picture handed out in bands, each band a task of its own.
+struct row_band {
+    int start = 0;
+    int settle = 0;  ///< the band's last rows, searched once every band has done the rest
+    int end = 0;
+};
+
+// Bands of about this many rows are searched side by side. A change alters the error
+// `reach` rows each way and a trial reads as far, so a band leaves its last 2 * reach rows
+// until all bands have done the rest: bands at work at the same time never meet, and the
+// result is the same however many threads there are.
+constexpr int band_rows = 32;
+
+std::vector<row_band> bands_of(int height) {
+    int count = std::max(1, height / band_rows);
+    std::vector<row_band> bands;
+    for (int i = 0; i < count; ++i) {
+        row_band band;
+        band.start = i * height / count;
+        band.end = (i + 1) * height / count;
+        band.settle = i + 1 < count ? band.end - 2 * reach : band.end;
+        bands.push_back(band);
+    }
+    return bands;
+}
+
+void in_bands(const std::vector<row_band>& bands, const std::function<void(int, int)>& rows) {
+    run_tasks(static_cast<int>(bands.size()), [&](int i) { rows(bands[i].start, bands[i].end); });
+}
+
+light_image blurred(const light_image& image, const blur_weights& across, const blur_weights& down,
+                    const std::vector<row_band>& bands) {
+    auto pass = [&](const light_image& in, const blur_weights& weights, int dx, int dy) {
+        light_image out = in;
+        in_bands(bands, [&](int from, int to) {
+            for (int y = from; y < to; ++y) {
+                for (int x = 0; x < in.width; ++x) {
+                    vec3 sum{};
+                    for (int d = -reach; d <= reach; ++d) {
+                        int sx = std::clamp(x + d * dx, 0, in.width - 1);
+                        int sy = std::clamp(y + d * dy, 0, in.height - 1);
+                        sum = sum + weights[d + reach] * in.pixels[sy * in.width + sx];
+                    }
+                    out.pixels[y * in.width + x] = sum;
+                }
+            }
+        });
+        return out;
+    };
+    return pass(pass(image, across, 1, 0), down, 0, 1);
+}
+
+class blur_search {
+public:
+    blur_search(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
+                std::vector<std::uint8_t>& logical)
+        : plan_(plan),
+          logical_(logical),
+          width_(target.width),
+          height_(target.height),
+          bands_(bands_of(target.height)) {
+        for (int c = 0; c < 16; ++c) {
+            const rgb& shown = target.colors_rgb[c];
+            light_[c] = {static_cast<float>(srgb_to_linear(shown.r)),
+                         static_cast<float>(srgb_to_linear(shown.g)),
+                         static_cast<float>(srgb_to_linear(shown.b))};
+        }
+        blur_weights across = weights_for(geometry.pair_width);
+        blur_weights down = weights_for(1);
+        {
+            light_image wanted{width_, height_, std::vector<vec3>(target.pixels.size())};
+            light_image shown{width_, height_, std::vector<vec3>(target.pixels.size())};
+            for (std::size_t i = 0; i < target.pixels.size(); ++i) {
+                linear_rgb light = lab_to_linear(target.pixels[i]);
+                wanted.pixels[i] = {light.r, light.g, light.b};
+                shown.pixels[i] = light_[logical[i]];
+            }
+            wanted_ = blurred(wanted, across, down, bands_).pixels;
+            shown_ = blurred(shown, across, down, bands_).pixels;
+        }
+        // Made once the pictures above are given back: the largest part of the search.
+        errors_.emplace(width_, height_, across, down);
+        active_.assign(wanted_.size(), 1);
+        next_active_.assign(wanted_.size(), 0);
+        find_needed_colors();
+    }
+
+    /// One scan over the pixels worth trying (all of them after linearising the errors
+    /// afresh, else those near a change of the last scan); returns how many changed.
+    int scan(bool relinearise) {
+        if (relinearise) {
+            measure_errors();
+            std::fill(active_.begin(), active_.end(), 1);
+        }
+        std::vector<std::vector<std::size_t>> changes(bands_.size());
+        auto search_rows = [&](std::size_t band, int from, int to) {
+            for (int y = from; y < to; ++y) {
+                for (int x = 0; x < width_; ++x) {
+                    std::size_t q = static_cast<std::size_t>(y) * width_ + x;
+                    if (active_[q] && improve(x, y)) {
+                        changes[band].push_back(q);
+                    }
+                }
+            }
+        };
+        int count = static_cast<int>(bands_.size());
+        run_tasks(count, [&](int i) { search_rows(i, bands_[i].start, bands_[i].settle); });
+        run_tasks(count, [&](int i) { search_rows(i, bands_[i].settle, bands_[i].end); });
+        std::fill(next_active_.begin(), next_active_.end(), 0);
+        int changed = 0;
+        for (const auto& band : changes) {
+            for (std::size_t q : band) {
+                mark_around(static_cast<int>(q % width_), static_cast<int>(q / width_));
+            }
+            changed += static_cast<int>(band.size());
+        }
+        active_.swap(next_active_);
+        return changed;
+    }
+
+private:
+    // A change alters the error of the pixels in its window, and so what every pixel whose
+    // window overlaps it could gain.
+    void mark_around(int x, int y) {
+        for (int py = std::max(y - 2 * reach, 0); py <= std::min(y + 2 * reach, height_ - 1);
+             ++py) {
+            for (int px = std::max(x - 2 * reach, 0); px <= std::min(x + 2 * reach, width_ - 1);
+                 ++px) {
+                next_active_[static_cast<std::size_t>(py) * width_ + px] = 1;
+            }
+        }
+    }
+
+    // A pixel's light is asked for, as seen there, in the colours that the pixels whose
+    // window holds it have or may take.
+    void find_needed_colors() {
+        std::vector<std::uint16_t> own(logical_.size());
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            own[i] = static_cast<std::uint16_t>(plan_.regions[plan_.region_of[i]].mask() |
+                                                1u << logical_[i]);
+        }
+        std::vector<std::uint16_t> across(own.size());
+        needed_.assign(own.size(), 0);
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                std::uint16_t m = 0;
+                for (int px = std::max(x - reach, 0); px <= std::min(x + reach, width_ - 1); ++px) {
+                    m |= own[static_cast<std::size_t>(y) * width_ + px];
+                }
+                across[static_cast<std::size_t>(y) * width_ + x] = m;
+            }
+        }
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                std::uint16_t m = 0;
+                for (int py = std::max(y - reach, 0); py <= std::min(y + reach, height_ - 1);
+                     ++py) {
+                    m |= across[static_cast<std::size_t>(py) * width_ + x];
+                }
+                needed_[static_cast<std::size_t>(y) * width_ + x] = m;
+            }
+        }
+    }
+
+    // Every pixel's error as seen, linearised halfway between the blurred target and the
+    // blurred picture.
+    void measure_errors() {
+        in_bands(bands_, [&](int from, int to) {
+            for (std::size_t i = static_cast<std::size_t>(from) * width_;
+                 i < static_cast<std::size_t>(to) * width_; ++i) {
+                vec3 middle = 0.5f * (wanted_[i] + shown_[i]);
+                for (float& c : middle) {
+                    c = std::clamp(c, 0.0f, 1.0f);
+                }
+                errors_->measure(i, seen_change(middle), shown_[i] - wanted_[i], light_,
+                                 needed_[i]);
+            }
+        });
+    }
+
+    bool improve(int x, int y) {
+        std::size_t q = static_cast<std::size_t>(y) * width_ + x;
+        const color_subset& set = plan_.regions[plan_.region_of[q]];
+        int current = logical_[q];
+        std::array<int, 4> tried{};
+        int count = 0;
+        for (int k = 0; k < set.count; ++k) {
+            if (set.colors[k] != current) {
+                tried[count++] = set.colors[k];
+            }
+        }
+        if (count == 0) {
+            return false;
+        }
+        std::array<float, 4> gains = errors_->gains(x, y, current, tried, count);
+        int best = current;
+        // A change must win clearly, so that rounding cannot make two colours take turns.
+        float best_gain = 1e-4f;
+        for (int k = 0; k < count; ++k) {
+            if (gains[k] > best_gain) {
+                best_gain = gains[k];
+                best = tried[k];
+            }
+        }
+        if (best == current) {
+            return false;
+        }
+        vec3 step = light_[best] - light_[current];
+        errors_->move(x, y, current, best,
+                      [&](std::size_t p, float weight) { shown_[p] = shown_[p] + weight * step; });
+        logical_[q] = static_cast<std::uint8_t>(best);
+        return true;
+    }
+
+    const color_plan& plan_;
+    std::vector<std::uint8_t>& logical_;
+    int width_;
+    int height_;
+    std::vector<row_band> bands_;
+    std::optional<seen_errors> errors_;
+    std::array<vec3, 16> light_{};
+    std::vector<vec3> wanted_;           ///< the target, blurred
+    std::vector<vec3> shown_;            ///< the picture, blurred
+    std::vector<std::uint16_t> needed_;  ///< per pixel, the colours its light is asked in
+    std::vector<std::uint8_t> active_;   ///< pixels worth trying in this scan
+    std::vector<std::uint8_t> next_active_;
+};
+
+}  // namespace
+
+void refine_for_blur(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
+                     std::vector<std::uint8_t>& logical, int rounds) {
+    blur_search search(target, geometry, plan, logical);
+    for (int round = 0; round < rounds; ++round) {
+        // Linearised afresh every other scan: the scan between settles the changes that
+        // the last one started, which measured better than either more or fewer.
+        bool relinearise = round % 2 == 0;
+        if (search.scan(relinearise) == 0 && relinearise) {
+            break;
+        }
+    }
+}
+
+}  // namespace zarnit

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fit/plan/color_plan.h"
+#include "fit/target/fit_geometry.h"
+#include "fit/target/fit_target.h"
+
+namespace zarnit {
+
+/// Improves a dithered picture for what the eye sees from a viewing distance. Pixel by
+/// pixel, every other colour its region allows is tried, and a change is kept when it
+/// brings the picture, blurred in linear light as the eye blurs neighbouring pixels, nearer
+/// to the target blurred the same way (a direct search over the dithered pixels), until no
+/// change helps or `rounds` scans are done. Distances follow CIEDE2000's weighting of
+/// lightness, chroma and hue, linearised halfway between the blurred target and the
+/// blurred picture. Only colours of the plan are used, so the picture
+/// keeps the mode's limits.
+void refine_for_blur(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
+                     std::vector<std::uint8_t>& logical, int rounds);
+
+}  // namespace zarnit

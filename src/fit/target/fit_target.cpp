@@ -1,0 +1,73 @@
+#include "fit/target/fit_target.h"
+
+#include <algorithm>
+
+#include "common/parallel_tasks.h"
+
+namespace zarnit {
+namespace {
+
+// Calls `each` for every pixel index below `n`, in blocks worked on side by side.
+template <typename Each>
+void in_pixel_blocks(std::size_t n, Each each) {
+    constexpr std::size_t block = 8192;
+    run_tasks(static_cast<int>((n + block - 1) / block), [&](int b) {
+        std::size_t end = std::min(n, (static_cast<std::size_t>(b) + 1) * block);
+        for (std::size_t i = static_cast<std::size_t>(b) * block; i < end; ++i) {
+            each(i);
+        }
+    });
+}
+
+// The distances of a pixel are worked out apart from the search for the nearest, so that the
+// compiler can compute several colours at once; the nearest is the first of the least.
+void measure_distances(fit_target& target) {
+    std::size_t n = target.pixels.size();
+    target.distance.resize(n);
+    target.nearest.resize(n);
+    in_pixel_blocks(n, [&](std::size_t i) {
+        lab p = target.pixels[i];
+        std::array<float, 16> d;
+        for (int c = 0; c < 16; ++c) {
+            d[c] = delta_e76(p, target.colors[c]);
+        }
+        int best = 0;
+        for (int c = 1; c < 16; ++c) {
+            if (d[c] < d[best]) {
+                best = c;
+            }
+        }
+        target.distance[i] = d;
+        target.nearest[i] = static_cast<std::uint8_t>(best);
+    });
+}
+
+}  // namespace
+
+fit_target make_target(const rgb_image& scaled) {
+    return make_target(scaled, display_palette_colors(display_palette::zarnit));
+}
+
+fit_target make_target(const rgb_image& scaled, const std::array<rgb, 16>& shown) {
+    fit_target target;
+    target.width = scaled.width;
+    target.height = scaled.height;
+    target.colors_rgb = shown;
+    target.colors = lab_of(shown);
+    target.pixels.resize(scaled.pixels.size());
+    in_pixel_blocks(scaled.pixels.size(),
+                    [&](std::size_t i) { target.pixels[i] = rgb_to_lab(scaled.pixels[i]); });
+    measure_distances(target);
+    return target;
+}
+
+void retarget(fit_target& target, const std::vector<lab>& wanted, const fit_target& like) {
+    target.width = like.width;
+    target.height = like.height;
+    target.colors_rgb = like.colors_rgb;
+    target.colors = like.colors;
+    target.pixels = wanted;
+    measure_distances(target);
+}
+
+}  // namespace zarnit

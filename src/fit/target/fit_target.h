@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "color/lab_color.h"
+#include "fit/target/shown_colors.h"
+#include "picture/rgb_image.h"
+
+namespace zarnit {
+
+/// The scaled source on the logical pixel grid, in CIELAB, with every pixel's distance to
+/// each palette colour worked out once.
+struct fit_target {
+    int width = 0;
+    int height = 0;
+    std::vector<lab> pixels;
+    std::vector<std::array<float, 16>> distance;  ///< CIE76 delta E to each palette colour
+    std::vector<std::uint8_t> nearest;            ///< the nearest palette colour
+    /// How each palette colour looks where it is shown (see shown_colors), in CIELAB and
+    /// in sRGB; all distances are to these.
+    std::array<lab, 16> colors{};
+    std::array<rgb, 16> colors_rgb{};
+
+    int index(int x, int y) const { return y * width + x; }
+};
+
+/// The target of a scaled picture, against the colours as shown (by default zarnit's
+/// palette as it is).
+fit_target make_target(const rgb_image& scaled);
+fit_target make_target(const rgb_image& scaled, const std::array<rgb, 16>& shown);
+
+/// Makes `target` the target of wanted CIELAB values, against the same shown colours as
+/// `like`. It reuses the target's memory, so that planning round after round costs no
+/// fresh allocation.
+void retarget(fit_target& target, const std::vector<lab>& wanted, const fit_target& like);
+
+}  // namespace zarnit
