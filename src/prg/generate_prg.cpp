@@ -12,8 +12,8 @@
 #include "common/error.h"
 #include "common/printable.h"
 #include "common/read_file.h"
+#include "common/run_program.h"
 #include "convert/raw_files.h"
-#include "prg/run_program.h"
 
 namespace zarnit {
 

@@ -1,4 +1,4 @@
-#include "prg/run_program.h"
+#include "common/run_program.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
