@@ -1,4 +1,4 @@
-#include "fit/fit_options.h"
+#include "fit/fit_command_line.h"
 
 #include <array>
 #include <cerrno>
@@ -21,35 +21,6 @@ struct mode_flags {
     bool escos = false;
     bool halve_width = false;
 };
-
-const std::array<std::pair<const char*, dither_kind>, 6> dither_names = {{
-    {"none", dither_kind::none},
-    {"bayer2", dither_kind::bayer2},
-    {"bayer4", dither_kind::bayer4},
-    {"bayer8", dither_kind::bayer8},
-    {"floyd-steinberg", dither_kind::floyd_steinberg},
-    {"atkinson", dither_kind::atkinson},
-}};
-
-double parse_number(const std::string& option, const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value)) {
-        throw error("option " + option + " expects a number, not '" + text + "'");
-    }
-    return value;
-}
-
-double parse_ranged(const std::string& option, const std::string& text, double low, double high) {
-    double value = parse_number(option, text);
-    if (value < low || value > high) {
-        char range[64];
-        std::snprintf(range, sizeof range, "%g to %g", low, high);
-        throw error("option " + option + " expects a number from " + range);
-    }
-    return value;
-}
 
 int parse_color(const std::string& option, const std::string& text) {
     double value = parse_number(option, text);
@@ -75,20 +46,6 @@ void parse_size(const std::string& text, fit_options& options) {
     options.height = static_cast<int>(h);
 }
 
-}  // namespace
-
-dither_kind parse_dither(const std::string& text) {
-    for (const auto& [name, kind] : dither_names) {
-        if (text == name) {
-            return kind;
-        }
-    }
-    throw error("unknown dither '" + text +
-                "'; use none, bayer2, bayer4, bayer8, floyd-steinberg or atkinson");
-}
-
-namespace {
-
 display_palette parse_palette(const std::string& text) {
     const std::pair<const char*, display_palette> names[] = {
         {"zarnit", display_palette::zarnit},
@@ -113,40 +70,7 @@ fit_mode resolve_mode(const mode_flags& flags) {
     return flags.kind;
 }
 
-struct tone_option {
-    const char* name;
-    double tone_settings::*field;
-    double low;
-    double high;
-};
-
-constexpr std::array<tone_option, 4> tone_options = {{
-    {"--brightness", &tone_settings::brightness, -1.0, 1.0},
-    {"--contrast", &tone_settings::contrast, 0.0, 4.0},
-    {"--saturation", &tone_settings::saturation, 0.0, 4.0},
-    {"--gamma", &tone_settings::gamma, 0.1, 10.0},
-}};
-
-bool is_tone_option(const std::string& option) {
-    for (const tone_option& tone : tone_options) {
-        if (option == tone.name) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
-
-void set_tone(tone_settings& tone, const std::string& option, const std::string& text) {
-    for (const tone_option& entry : tone_options) {
-        if (option == entry.name) {
-            tone.*entry.field = parse_ranged(option, text, entry.low, entry.high);
-            return;
-        }
-    }
-    throw error("unknown option '" + option + "'");
-}
 
 fit_options parse_fit_options(int argc, const char* const* argv) {
     fit_options options;
@@ -243,19 +167,6 @@ std::string fit_usage() {
            "  --report FILE.json           shared colours and the error of every cell\n"
            "  --compare FILE.png           the source beside what -h, -mc, -fli, -mci and -ass\n"
            "                               show of it, each with its error from a distance\n";
-}
-
-std::string dither_name(dither_kind kind) {
-    for (const auto& [name, value] : dither_names) {
-        if (value == kind) {
-            return name;
-        }
-    }
-    return "none";
-}
-
-std::string zarnit_mode_options(fit_mode mode, bool halve_width) {
-    return std::string(mode_row_of(mode, halve_width).options);
 }
 
 }  // namespace zarnit

@@ -24,7 +24,7 @@ struct tone_settings {
     double gamma = 1.0;       ///< output = input ^ (1 / gamma)
 };
 
-/// The parsed command line of zarnit-fit.
+/// What zarnit-fit is asked to do, whether by its command line or by the studio.
 struct fit_options {
     fit_mode mode = fit_mode::hires;
     bool halve_width = false;  ///< -e: zarnit halves the width, so the output is twice as wide
@@ -49,19 +49,20 @@ struct fit_options {
     bool show_help = false;
 };
 
-/// Parses the arguments after the program name; a bad command line throws its message.
-fit_options parse_fit_options(int argc, const char* const* argv);
+/// A number as zarnit-fit's options read it; anything else throws "option OPTION expects a
+/// number, not 'TEXT'".
+double parse_number(const std::string& option, const std::string& text);
 
 /// The dither that the command line spells `text`; another name throws the command line's
 /// message.
 dither_kind parse_dither(const std::string& text);
 
+/// Whether `option` is one of the tone options --brightness, --contrast, --saturation, --gamma.
+bool is_tone_option(const std::string& option);
+
 /// Sets the tone value of `option` (--brightness, --contrast, --saturation, --gamma) from
 /// `text` as the command line reads it; a bad value throws the command line's message.
 void set_tone(tone_settings& tone, const std::string& option, const std::string& text);
-
-/// The usage text printed by --help.
-std::string fit_usage();
 
 /// The name of a dither setting as the command line spells it.
 std::string dither_name(dither_kind kind);

@@ -1,11 +1,10 @@
-#include "fit/fit_options.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "common/error.h"
+#include "fit/fit_command_line.h"
 
 namespace zarnit {
 namespace {

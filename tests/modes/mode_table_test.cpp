@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "fit/fit_options.h"
+#include "fit/fit_command_line.h"
 
 namespace zarnit {
 namespace {
