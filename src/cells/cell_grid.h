@@ -1,3 +1,4 @@
+// Cells: the cell grid, colour sets, the background searches and unique cells.
 #pragma once
 
 #include <cstdint>

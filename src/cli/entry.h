@@ -1,3 +1,4 @@
+// zarnit's command line: the entry, the parser, the settings and the per-file driver.
 #pragma once
 
 namespace zarnit {

@@ -1,3 +1,4 @@
+// Colour science: the palette, quantisation, CIELAB, CIEDE2000, linear light, blurred error.
 #pragma once
 
 #include <array>

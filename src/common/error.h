@@ -1,3 +1,4 @@
+// The ground floor: errors, files in and out, child processes, pictures in memory, constants.
 #pragma once
 
 #include <stdexcept>

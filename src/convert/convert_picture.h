@@ -1,3 +1,4 @@
+// The conversion: a quantised picture to a C64 picture in memory, through the encoders' hub.
 #pragma once
 
 #include "cells/colorset.h"

@@ -1,3 +1,4 @@
+// Encoders: hires, multicolor and FLI cells to the machine's bytes.
 #pragma once
 
 #include <cstdint>

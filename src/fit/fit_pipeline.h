@@ -1,3 +1,4 @@
+// zarnit-fit: its front end and the pipeline that runs the target, planning and search stages.
 #pragma once
 
 #include <cstdint>

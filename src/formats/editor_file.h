@@ -1,3 +1,4 @@
+// File formats: the paint programs' files by layout table, and 1541 disk images.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Interlace: the Asslace preparation, the two-frame split and the shared colour RAM merge.
 #pragma once
 
 #include "cells/cell_grid.h"

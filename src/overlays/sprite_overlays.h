@@ -1,3 +1,4 @@
+// Sprite overlays: problem cells, sprite placement, the multiplexer and its swap code.
 #pragma once
 
 #include <cstdint>

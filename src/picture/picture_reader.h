@@ -1,3 +1,4 @@
+// Pictures: reading PNG, JPEG, GIF and BMP files, and writing PNG.
 #pragma once
 
 #include <cstdint>

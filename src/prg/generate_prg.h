@@ -1,3 +1,4 @@
+// Display programs: the templates of each mode's routine and their assembly into a .prg.
 #pragma once
 
 #include <cstddef>

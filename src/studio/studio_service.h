@@ -1,3 +1,4 @@
+// zarnit-studio: request options, the studio pipeline and the service behind the HTTP face.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// zarnit-view: reading zarnit's data and editor files and rendering what the machine shows.
 #pragma once
 
 #include "picture/rgb_image.h"

@@ -1,3 +1,4 @@
+// The fit's colour planning: the shared colours, each cell's colours and the dithering.
 #pragma once
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The fit's pixel search: every pixel tried in its allowed colours against the blurred error.
 #pragma once
 
 #include <cstdint>

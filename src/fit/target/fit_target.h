@@ -1,3 +1,4 @@
+// The fit's target: the source scaled, toned and seen in CIELAB on the mode's grid.
 #pragma once
 
 #include <array>

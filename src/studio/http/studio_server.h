@@ -1,3 +1,4 @@
+// The studio's HTTP face: the server that hands requests to the service.
 #pragma once
 
 #include <memory>
