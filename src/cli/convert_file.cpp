@@ -8,7 +8,7 @@
 #include "common/error.h"
 #include "common/output_set.h"
 #include "convert/convert_picture.h"
-#include "convert/raw_files.h"
+#include "formats/raw_files.h"
 #include "overlays/sprite.h"
 #include "overlays/sprite_overlays.h"
 #include "picture/picture_reader.h"

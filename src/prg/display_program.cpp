@@ -8,7 +8,7 @@
 #include "common/output_set.h"
 #include "common/read_file.h"
 #include "common/report.h"
-#include "convert/raw_files.h"
+#include "formats/raw_files.h"
 #include "prg/generate_prg.h"
 
 namespace zarnit {

@@ -13,7 +13,7 @@
 #include "common/printable.h"
 #include "common/read_file.h"
 #include "common/run_program.h"
-#include "convert/raw_files.h"
+#include "formats/raw_files.h"
 
 namespace zarnit {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/raw_files.h"
+#include "formats/raw_files.h"
 #include "support/test_support.h"
 
 namespace zarnit {

@@ -17,7 +17,7 @@
 #include "common/c64_picture.h"
 #include "common/error.h"
 #include "common/output_set.h"
-#include "convert/raw_files.h"
+#include "formats/raw_files.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "convert/raw_files.h"
+#include "formats/raw_files.h"
 
 namespace zarnit {
 
