@@ -1,5 +1,7 @@
 #include "formats/raw_files.h"
 
+#include "formats/raw_layout.h"
+
 namespace zarnit {
 
 namespace {
@@ -8,37 +10,33 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+std::span<const std::uint8_t> part_of(const c64_picture& picture, const raw_file_entry& file) {
+    const c64_frame& frame = picture.frames[static_cast<std::size_t>(file.frame)];
+    switch (file.part) {
+        case raw_part::bitmap:
+            return frame.bitmap;
+        case raw_part::screen:
+            return frame.screen;
+        case raw_part::color_ram:
+            return picture.color_ram;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::vector<raw_file> raw_files(const c64_picture& picture) {
     std::vector<raw_file> files;
     if (!picture.overlay_sprites.empty()) {
-        files.push_back({"-sprites.bin", picture.overlay_sprites});
-        files.push_back({"-swap.a", bytes_of(picture.swap_code)});
+        files.push_back({overlay_sprites_suffix, picture.overlay_sprites});
+        files.push_back({swap_code_suffix, bytes_of(picture.swap_code)});
     }
-    const c64_frame& first = picture.frames[0];
-    if (picture.interlace) {
-        const c64_frame& second = picture.frames[1];
-        files.push_back({"1.bin", first.bitmap});
-        files.push_back({"1-v.bin", first.screen});
-        files.push_back({"2.bin", second.bitmap});
-        files.push_back({"2-v.bin", second.screen});
-        files.push_back({"-c.bin", picture.color_ram});
-    } else if (picture.mode == display_mode::hires) {
-        files.push_back({".bin", first.bitmap});
-        if (picture.escos) {
-            files.push_back({"-colors.bin", picture.color_ram});
-        } else {
-            files.push_back({"-v.bin", first.screen});
-        }
-    } else {
-        // ESCOS multicolor blocks have no screen RAM: their "-v.bin" stays empty.
-        files.push_back({".bin", first.bitmap});
-        files.push_back({"-c.bin", picture.color_ram});
-        files.push_back({"-v.bin", first.screen});
+    raw_layout layout = raw_layout_of(picture.mode, picture.interlace, picture.escos);
+    for (const raw_file_entry& file : raw_layout_files(layout)) {
+        files.push_back({file.suffix, part_of(picture, file)});
     }
     if (!picture.char_map.empty()) {
-        files.push_back({"_map.bin", picture.char_map});
+        files.push_back({char_map_suffix, picture.char_map});
     }
     return files;
 }

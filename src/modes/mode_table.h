@@ -16,6 +16,9 @@ enum class fit_mode { hires, multicolor, fli, mci, asslace, escos_hires, escos_m
 /// The display program that shows a mode on the machine.
 enum class display_routine { none, hires, multicolor, fli, mci, asslace };
 
+/// Which raw files zarnit writes for a mode (their suffixes and contents are in src/formats).
+enum class raw_layout { hires, color_ram, escos_hires, two_frames };
+
 /// How zarnit-view draws a mode's data: the renderer that turns it into pixels.
 enum class preview_renderer { hires, multicolor, fli, interlace, escos_hires, escos_multicolor };
 
@@ -52,7 +55,7 @@ struct mode_row {
     bool background_search;  ///< zarnit searches a background (unless -bg)
     display_routine routine;
     std::span<const char* const> editor_extensions;  ///< formats that hold it, by extension
-    std::string_view raw_files;                      ///< the suffixes of zarnit's files for it
+    raw_layout raw_files;                            ///< which raw files zarnit writes for it
     preview_renderer renderer;
 };
 

@@ -5,6 +5,7 @@
 
 #include "color/palette.h"
 #include "common/error.h"
+#include "formats/raw_layout.h"
 #include "view/escos_renderer.h"
 #include "view/fli_renderer.h"
 #include "view/hires_renderer.h"
@@ -71,9 +72,10 @@ indexed_image render_hires_picture(const c64_picture& picture, const cell_layout
     if (picture.overlay_sprites.empty() && picture.swap_code.empty()) {
         return shown;
     }
-    std::string sprites_path = name + "-sprites.bin";
+    std::string sprites_path = name + overlay_sprites_suffix;
     std::vector<sprite_block> blocks = split_sprite_blocks(picture.overlay_sprites, sprites_path);
-    std::vector<raster_routine> routines = parse_swap_code(picture.swap_code, name + "-swap.a");
+    std::vector<raster_routine> routines =
+        parse_swap_code(picture.swap_code, name + swap_code_suffix);
     draw_overlay_sprites(shown, blocks, routines, sprites_path);
     return shown;
 }

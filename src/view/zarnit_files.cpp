@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "formats/raw_layout.h"
 #include "view/cell_layout.h"
 #include "view/data_files.h"
 #include "view/fli_renderer.h"
@@ -37,6 +38,13 @@ view_family family_of(const conversion_options& conversion) {
         default:
             return view_family::multicolor;
     }
+}
+
+/// The suffix of the file that holds `part` for the view's options.
+std::string suffix_of(const view_settings& view, raw_part part, int frame = 0) {
+    const conversion_options& conversion = view.conversion;
+    return raw_suffix(raw_layout_of(conversion.mode, conversion.interlace, conversion.escos), part,
+                      frame);
 }
 
 int required_background(int color) {
@@ -74,7 +82,7 @@ public:
 
     /// Places the cells of a picture whose files hold `entries` entries.
     void lay_out(c64_picture& picture, std::size_t entries) const {
-        cell_layout layout = make_cell_layout(m_view, entries, path("_map.bin"));
+        cell_layout layout = make_cell_layout(m_view, entries, path(char_map_suffix));
         picture.columns = layout.columns;
         picture.rows = layout.rows;
         picture.cell_width = layout.cell_width;
@@ -93,14 +101,15 @@ void load_hires_files(const view_settings& view, bool with_overlays, c64_picture
     picture_files files(view);
     std::size_t entries = 0;
     c64_frame& frame = picture.frames[0];
-    frame.screen = files.entry_file("-v.bin", entries);
+    frame.screen = files.entry_file(suffix_of(view, raw_part::screen), entries);
     files.lay_out(picture, entries);
-    frame.bitmap = files.sized_file(".bin", entries, static_cast<std::size_t>(picture.cell_height));
+    frame.bitmap = files.sized_file(suffix_of(view, raw_part::bitmap), entries,
+                                    static_cast<std::size_t>(picture.cell_height));
     if (with_overlays) {
-        std::string sprites_path = files.path("-sprites.bin");
+        std::string sprites_path = files.path(overlay_sprites_suffix);
         picture.overlay_sprites = load_data_file(sprites_path);
         split_sprite_blocks(picture.overlay_sprites, sprites_path);
-        std::vector<std::uint8_t> swap_text = load_data_file(files.path("-swap.a"));
+        std::vector<std::uint8_t> swap_text = load_data_file(files.path(swap_code_suffix));
         picture.swap_code.assign(swap_text.begin(), swap_text.end());
     }
 }
@@ -110,10 +119,11 @@ void load_multicolor_files(const view_settings& view, c64_picture& picture) {
     frame.background = required_background(view.conversion.bg_color);
     picture_files files(view);
     std::size_t entries = 0;
-    picture.color_ram = files.entry_file("-c.bin", entries);
+    picture.color_ram = files.entry_file(suffix_of(view, raw_part::color_ram), entries);
     files.lay_out(picture, entries);
-    frame.screen = files.sized_file("-v.bin", entries, 1);
-    frame.bitmap = files.sized_file(".bin", entries, static_cast<std::size_t>(picture.cell_height));
+    frame.screen = files.sized_file(suffix_of(view, raw_part::screen), entries, 1);
+    frame.bitmap = files.sized_file(suffix_of(view, raw_part::bitmap), entries,
+                                    static_cast<std::size_t>(picture.cell_height));
 }
 
 void load_fli_files(const view_settings& view, c64_picture& picture) {
@@ -121,16 +131,17 @@ void load_fli_files(const view_settings& view, c64_picture& picture) {
     frame.background = required_background(view.conversion.bg_color);
     picture_files files(view);
     std::size_t entries = 0;
-    picture.color_ram = files.entry_file("-c.bin", entries);
+    picture.color_ram = files.entry_file(suffix_of(view, raw_part::color_ram), entries);
     files.lay_out(picture, entries);
     std::size_t rows = static_cast<std::size_t>(picture.cell_height);
-    frame.bitmap = files.sized_file(".bin", entries, rows);
-    frame.screen = load_data_file(files.path("-v.bin"));
-    check_file_size(files.path("-v.bin"), frame.screen, fli_screen_ram_size(entries * rows),
+    frame.bitmap = files.sized_file(suffix_of(view, raw_part::bitmap), entries, rows);
+    std::string screens = files.path(suffix_of(view, raw_part::screen));
+    frame.screen = load_data_file(screens);
+    check_file_size(screens, frame.screen, fli_screen_ram_size(entries * rows),
                     "eight screen RAMs for " + std::to_string(entries) + " cells");
 }
 
-void load_escos_files(const view_settings& view, view_family family, c64_picture& picture) {
+void load_escos_files(const view_settings& view, c64_picture& picture) {
     picture.escos = true;
     // -e2 converts at full height for sprites that the display expands to twice their height.
     picture.stretched = !view.conversion.halve_width;
@@ -139,11 +150,11 @@ void load_escos_files(const view_settings& view, view_family family, c64_picture
     picture.sprite_color_2 = view.sprite_color_2;
     picture_files files(view);
     std::size_t entries = 0;
-    picture.color_ram =
-        files.entry_file(family == view_family::escos_hires ? "-colors.bin" : "-c.bin", entries);
+    picture.color_ram = files.entry_file(suffix_of(view, raw_part::color_ram), entries);
     files.lay_out(picture, entries);
-    picture.frames[0].bitmap = files.sized_file(
-        ".bin", entries, static_cast<std::size_t>(picture.cell_height) * sprite_width / 8);
+    picture.frames[0].bitmap =
+        files.sized_file(suffix_of(view, raw_part::bitmap), entries,
+                         static_cast<std::size_t>(picture.cell_height) * sprite_width / 8);
 }
 
 /// MCI or Asslace: both frames and the colour RAM that they share.
@@ -153,13 +164,13 @@ void load_frame_files(const view_settings& view, c64_picture& picture) {
     picture.frames[1].background = view.bg2_color != no_color ? view.bg2_color : background;
     picture_files files(view);
     std::size_t entries = 0;
-    picture.color_ram = files.entry_file("-c.bin", entries);
+    picture.color_ram = files.entry_file(suffix_of(view, raw_part::color_ram), entries);
     files.lay_out(picture, entries);
-    for (int frame = 1; frame <= 2; ++frame) {
-        std::string number = std::to_string(frame);
-        c64_frame& data = picture.frames[static_cast<std::size_t>(frame - 1)];
-        data.screen = files.sized_file(number + "-v.bin", entries, 1);
-        data.bitmap = files.sized_file(number + ".bin", entries, char_height);
+    for (int frame = 0; frame < 2; ++frame) {
+        c64_frame& data = picture.frames[static_cast<std::size_t>(frame)];
+        data.screen = files.sized_file(suffix_of(view, raw_part::screen, frame), entries, 1);
+        data.bitmap =
+            files.sized_file(suffix_of(view, raw_part::bitmap, frame), entries, char_height);
     }
 }
 
@@ -167,35 +178,30 @@ void load_frame_files(const view_settings& view, c64_picture& picture) {
 
 std::vector<std::string> zarnit_input_files(const view_settings& view) {
     std::vector<std::string> suffixes;
-    switch (family_of(view.conversion)) {
-        case view_family::hires:
-            suffixes = {".bin", "-v.bin"};
-            break;
-        case view_family::overlays:
-            suffixes = {".bin", "-v.bin", "-sprites.bin", "-swap.a"};
-            break;
-        case view_family::multicolor:
-        case view_family::fli:
-            suffixes = {".bin", "-v.bin", "-c.bin"};
-            break;
-        case view_family::escos_hires:
-            suffixes = {".bin", "-colors.bin"};
-            break;
-        case view_family::escos_multicolor:
-            suffixes = {".bin", "-c.bin"};
-            break;
-        case view_family::frames:
-            suffixes = {"-c.bin"};
-            for (int frame = 1; frame <= 2; ++frame) {
-                if (view.frame == 0 || view.frame == frame) {
-                    suffixes.push_back(std::to_string(frame) + ".bin");
-                    suffixes.push_back(std::to_string(frame) + "-v.bin");
-                }
-            }
-            break;
+    view_family family = family_of(view.conversion);
+    if (family == view_family::frames) {
+        suffixes.push_back(suffix_of(view, raw_part::color_ram));
+    }
+    for (int frame = 0; frame < (family == view_family::frames ? 2 : 1); ++frame) {
+        if (family == view_family::frames && view.frame != 0 && view.frame != frame + 1) {
+            continue;
+        }
+        suffixes.push_back(suffix_of(view, raw_part::bitmap, frame));
+        // ESCOS multicolor blocks have no screen RAM: zarnit's file for it stays empty.
+        if (family != view_family::escos_hires && family != view_family::escos_multicolor) {
+            suffixes.push_back(suffix_of(view, raw_part::screen, frame));
+        }
+    }
+    if (family == view_family::overlays) {
+        suffixes.push_back(overlay_sprites_suffix);
+        suffixes.push_back(swap_code_suffix);
+    }
+    if (family != view_family::frames && family != view_family::hires &&
+        family != view_family::overlays) {
+        suffixes.push_back(suffix_of(view, raw_part::color_ram));
     }
     if (view.conversion.unique_chars) {
-        suffixes.push_back("_map.bin");
+        suffixes.push_back(char_map_suffix);
     }
     // The picture that the files were made from is no input, but no less worth keeping.
     std::vector<std::string> files = {view.picture};
@@ -226,7 +232,7 @@ c64_picture load_zarnit_files(const view_settings& view) {
             break;
         case view_family::escos_hires:
         case view_family::escos_multicolor:
-            load_escos_files(view, family, picture);
+            load_escos_files(view, picture);
             break;
         case view_family::frames:
             load_frame_files(view, picture);

@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "fit/fit_command_line.h"
+#include "formats/raw_layout.h"
 
 namespace zarnit {
 namespace {
@@ -50,6 +51,15 @@ TEST(ModeTable, StudioNamesAndEditorFormats) {
     EXPECT_TRUE(holds_mode(multicolor, ".ocp"));
     EXPECT_FALSE(holds_mode(multicolor, ".art"));
     EXPECT_FALSE(holds_mode(mode_row_of(fit_mode::asslace, false), ".mci"));
+}
+
+// zarnit's writer and zarnit-view's reader choose the raw files by the picture's options; the
+// rows name the same layout.
+TEST(ModeTable, RowsNameTheRawLayoutOfTheirOptions) {
+    for (const mode_row& row : mode_rows()) {
+        EXPECT_EQ(row.raw_files, raw_layout_of(row.display, row.interlace, row.escos))
+            << row.options;
+    }
 }
 
 }  // namespace
