@@ -48,6 +48,7 @@ struct fit_options {
     /// output is asked.
     bool one_background = false;
     bool show_help = false;
+    bool show_version = false;
 };
 
 /// Parses the arguments after the program name; a bad command line throws its message.
