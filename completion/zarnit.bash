@@ -4,19 +4,15 @@
 # always the ones that the program knows; an option shown there with choices
 # ("--dither none|bayer2|...") completes to them. Everything else completes to file names.
 
-_zarnit_help_of() {
-    "$1" --help 2>/dev/null
-}
-
 _zarnit() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=""
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local help
-    help=$(_zarnit_help_of "${COMP_WORDS[0]}")
+    help=$("${COMP_WORDS[0]}" --help 2>/dev/null)
     COMPREPLY=()
 
-    if [[ $prev == -* ]]; then
+    if [[ $prev =~ ^-{1,2}[[:alnum:]][[:alnum:]-]*$ ]]; then
         local choices
         choices=$(grep -oE -- "(^|[[:space:]])${prev} [[:alnum:]-]+(\|[[:alnum:]-]+)+" <<<"$help" |
             head -n 1 | sed -E 's/.* //; s/\|/ /g')
