@@ -175,6 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_result(result, arguments);
     if (result.outcome == parse_outcome::print_option_listing ||
+        result.outcome == parse_outcome::print_version ||
         (result.outcome == parse_outcome::convert && result.run.files.empty())) {
         run_entry_without_files(arguments);
     }

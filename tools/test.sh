@@ -26,9 +26,10 @@ run_tests() {
 }
 
 tools/setup.sh
-tools/build.sh build
+# README's first command may have configured build/ without the tests.
+tools/build.sh build -DZARNIT_BUILD_TESTS=ON
 run_tests build
-tools/build.sh build-sanitize -DZARNIT_SANITIZE=ON
+tools/build.sh build-sanitize -DZARNIT_SANITIZE=ON -DZARNIT_BUILD_TESTS=ON
 run_tests build-sanitize ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # A short run of every fuzzer, so that a new crash in the picture readers or the command

@@ -52,6 +52,8 @@ constexpr std::array<option_entry, 7> option_table = {{
 // The parser's own options, listed after the table.
 constexpr std::array<const char*, 2> help_options = {"-help", "--help"};
 constexpr const char* help_option_text = " Display this list of options";
+// Asks for the program's name and version; left out of the option listing.
+constexpr const char* version_option = "--version";
 
 [[gnu::format(printf, 1, 2)]] std::string string_printf(const char* format, ...) {
     std::va_list arguments;
@@ -163,6 +165,10 @@ parse_result parse_command_line(const std::vector<std::string>& arguments) {
         }
         if (is_help_option(argument)) {
             result.outcome = parse_outcome::print_option_listing;
+            return result;
+        }
+        if (argument == version_option) {
+            result.outcome = parse_outcome::print_version;
             return result;
         }
         if (const mode_option* mode = find_mode_option(argument)) {

@@ -13,6 +13,7 @@ namespace zarnit {
 enum class parse_outcome {
     convert,               ///< convert `files` (or print the usage text when there are none)
     print_option_listing,  ///< -help or --help came before any parser error
+    print_version,         ///< --version came before any parser error or help option
     parser_error,          ///< `message` says what was wrong; the option listing follows it
 };
 

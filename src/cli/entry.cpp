@@ -6,6 +6,7 @@
 
 #include "cli/command_line.h"
 #include "cli/convert_file.h"
+#include "common/project_version.h"
 
 namespace zarnit {
 
@@ -26,6 +27,9 @@ int run_entry(int argc, char** argv) {
     switch (parsed.outcome) {
         case parse_outcome::print_option_listing:
             std::fputs(option_listing().c_str(), stdout);
+            return exit_success;
+        case parse_outcome::print_version:
+            std::printf("zarnit %s\n", project_version);
             return exit_success;
         case parse_outcome::parser_error:
             std::fflush(stdout);

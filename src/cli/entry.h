@@ -4,8 +4,8 @@
 namespace zarnit {
 
 /// The whole run of zarnit for its argument vector: reads the command line, then prints the
-/// usage text or the option listing, or converts every file in order. Returns the exit
-/// status; a failed conversion throws.
+/// usage text, the option listing or the version, or converts every file in order. Returns
+/// the exit status; a failed conversion throws.
 int run_entry(int argc, char** argv);
 
 }  // namespace zarnit

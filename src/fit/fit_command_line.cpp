@@ -117,6 +117,9 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
         } else if (arg == "--help" || arg == "-help") {
             options.show_help = true;
             return options;
+        } else if (arg == "--version") {
+            options.show_version = true;
+            return options;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             throw error("unknown option '" + arg + "'");
         } else {
@@ -166,7 +169,8 @@ std::string fit_usage() {
            "Output:\n"
            "  --report FILE.json           shared colours and the error of every cell\n"
            "  --compare FILE.png           the source beside what -h, -mc, -fli, -mci and -ass\n"
-           "                               show of it, each with its error from a distance\n";
+           "                               show of it, each with its error from a distance\n"
+           "  --version                    print the version and end\n";
 }
 
 }  // namespace zarnit

@@ -47,6 +47,7 @@ struct fit_options {
     /// output is asked.
     bool one_background = false;
     bool show_help = false;
+    bool show_version = false;
 };
 
 /// A number as zarnit-fit's options read it; anything else throws "option OPTION expects a

@@ -8,6 +8,7 @@
 
 #include "common/distinct_files.h"
 #include "common/large_page_heap.h"
+#include "common/project_version.h"
 #include "common/staged_file.h"
 #include "common/standard_output.h"
 #include "common/tool_dir.h"
@@ -79,6 +80,11 @@ int main(int argc, char** argv) {
         zarnit::fit_options options = zarnit::parse_fit_options(argc, argv);
         if (options.show_help) {
             std::fputs(zarnit::fit_usage().c_str(), stdout);
+            zarnit::finish_standard_output();
+            return 0;
+        }
+        if (options.show_version) {
+            std::printf("zarnit-fit %s\n", zarnit::project_version);
             zarnit::finish_standard_output();
             return 0;
         }

@@ -13,7 +13,8 @@ const char* const studio_usage_text =
     "change, and offers the files for download. Open the address it prints in a browser.\n"
     "\n"
     "  --port N     port to listen on (default 8064; 0 picks a free one)\n"
-    "  --host ADDR  address to listen on (default 127.0.0.1, this machine only)\n";
+    "  --host ADDR  address to listen on (default 127.0.0.1, this machine only)\n"
+    "  --version    print the version and end\n";
 
 studio_command_line parse_studio_command_line(int argc, const char* const* argv) {
     studio_command_line line;
@@ -41,6 +42,9 @@ studio_command_line parse_studio_command_line(int argc, const char* const* argv)
             }
         } else if (arg == "--help" || arg == "-help") {
             line.show_help = true;
+            return line;
+        } else if (arg == "--version") {
+            line.show_version = true;
             return line;
         } else {
             throw error("unknown argument '" + arg + "'; see --help");

@@ -9,6 +9,7 @@ struct studio_command_line {
     std::string host = "127.0.0.1";
     int port = 8064;  ///< 0: any free port
     bool show_help = false;
+    bool show_version = false;
 };
 
 /// Reads the arguments after the program name; a bad command line throws its message.

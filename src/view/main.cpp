@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "common/distinct_files.h"
+#include "common/project_version.h"
 #include "common/staged_file.h"
 #include "common/standard_output.h"
 #include "picture/png_writer.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
         zarnit::view_settings view = zarnit::parse_view_command_line(argc, argv, help_asked);
         if (help_asked) {
             std::fputs(zarnit::view_usage_text, stdout);
+        } else if (view.version_asked) {
+            std::printf("zarnit-view %s\n", zarnit::project_version);
         } else {
             zarnit::check_outputs_distinct(zarnit::view_input_files(view), {view.output});
             // Opened before the work: an output that cannot be written stops the run at once.

@@ -38,6 +38,7 @@ const char* const view_usage_text =
     "-withborder: draw the border around the picture\n"
     "-width n: width of the picture that zarnit was given (default 320, at most 8192)\n"
     "-d, -p: accepted and ignored\n"
+    "--version: print the version and end\n"
     "\n"
     "The files do not carry the picture's width: cells fill rows of -width pixels\n"
     "(halved with -e), and the number of rows follows from the size of the files.\n"
@@ -170,6 +171,10 @@ view_settings parse_view_command_line(int argc, char** argv, bool& help_asked) {
         std::string argument = arguments.next();
         if (argument == "-help" || argument == "--help") {
             help_asked = true;
+            return view;
+        }
+        if (argument == "--version") {
+            view.version_asked = true;
             return view;
         }
         if (argument.size() > 1 && argument.front() == '-') {

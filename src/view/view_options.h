@@ -22,6 +22,7 @@ struct view_settings {
     std::string picture;          ///< the name that zarnit was given: prefix of its outputs
     std::string output;           ///< the PNG file to write
     std::vector<std::string> options_given;  ///< every option of the command line, in order
+    bool version_asked = false;              ///< --version: print the version, check nothing else
 };
 
 /// How zarnit-view is used, printed for -help and after a wrong command line.

@@ -131,6 +131,7 @@ TEST_P(ParserStops, AtTheFirstHelpOrError) {
 }
 
 constexpr parse_outcome listing = parse_outcome::print_option_listing;
+constexpr parse_outcome version = parse_outcome::print_version;
 constexpr parse_outcome failed = parse_outcome::parser_error;
 
 // clang-format off
@@ -141,6 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
         stop_case{"DoubleDashHelp", {"--help"}, listing, ""},
         stop_case{"HelpBeforeAnError", {"-help", "-x"}, listing, ""},
         stop_case{"HelpBeforeBadColour", {"--help", "-bg", "16"}, listing, ""},
+        stop_case{"Version", {"-mc", "a.png", "--version", "-x"}, version, ""},
+        stop_case{"HelpBeforeVersion", {"-help", "--version"}, listing, ""},
+        stop_case{"VersionBeforeHelp", {"--version", "-help"}, version, ""},
+        stop_case{"ErrorBeforeVersion", {"-x", "--version"}, failed,
+                  "zarnit: unknown option `-x'.\n"},
+        stop_case{"SingleDashVersion", {"-version"}, failed,
+                  "zarnit: unknown option `-version'.\n"},
+        stop_case{"ValueTakesVersion", {"-y", "--version"}, failed,
+                  "zarnit: wrong argument `--version'; option `-y' expects an integer.\n"},
         stop_case{"UnknownOption", {"a.png", "-x"}, failed, "zarnit: unknown option `-x'.\n"},
         stop_case{"ErrorBeforeHelp", {"-x", "-help"}, failed, "zarnit: unknown option `-x'.\n"},
         stop_case{"NoAbbreviation", {"-bord", "1"}, failed, "zarnit: unknown option `-bord'.\n"},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/project_version.h"
 #include "support/test_support.h"
 
 namespace zarnit {
@@ -88,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         run_case{"OnlyOptions", {"-mc", "-bg", "0", "-d"}, usage, "", 0},
         run_case{"Help", {"-mc", "missing.png", "-help", "-y", "8"}, option_listing_text, "", 0},
         run_case{"DoubleDashHelp", {"--help", "missing.png", "-x"}, option_listing_text, "", 0},
+        run_case{"Version",
+                 {"missing.png", "--version", "-x"},
+                 std::string("zarnit ") + project_version + "\n",
+                 "",
+                 0},
         run_case{"UnknownOption",
                  {"missing.png", "-x", "-help"},
                  "",

@@ -68,6 +68,7 @@ TEST(ParseFitOptions, ReadsEveryOptionWithItsValue) {
               (std::vector<std::string>{"b.kla", "c.png"}));
     EXPECT_EQ(parse({"a", "b"}).dither, dither_kind::floyd_steinberg);
     EXPECT_TRUE(parse({"a", "--help"}).show_help);
+    EXPECT_TRUE(parse({"a", "--version", "-x"}).show_version);
 }
 
 TEST(ParseFitOptions, RefusesBadCommandLinesWithAMessage) {

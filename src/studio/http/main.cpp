@@ -5,6 +5,7 @@
 #include <exception>
 #include <thread>
 
+#include "common/project_version.h"
 #include "studio/http/studio_server.h"
 #include "studio/studio_command_line.h"
 #include "studio/studio_service.h"
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
         zarnit::studio_command_line line = zarnit::parse_studio_command_line(argc, argv);
         if (line.show_help) {
             std::fputs(zarnit::studio_usage_text, stdout);
+            return 0;
+        }
+        if (line.show_version) {
+            std::printf("zarnit-studio %s\n", zarnit::project_version);
             return 0;
         }
         sigset_t signals;
