@@ -7,6 +7,7 @@ target_link_libraries(zarnit_lib PUBLIC Threads::Threads)
 # Only the server's face sees the library's settings, so the rest builds as before.
 add_library(zarnit_studio_server STATIC ${CMAKE_SOURCE_DIR}/src/studio/http/studio_server.cpp)
 target_link_libraries(zarnit_studio_server PUBLIC zarnit_lib PRIVATE PkgConfig::HTTPLIB)
+target_compile_options(zarnit_studio_server PRIVATE ${ZARNIT_COVERAGE_HOOKS})
 
 set(studio_page_dir ${CMAKE_SOURCE_DIR}/src/studio/page)
 set(studio_page_source ${CMAKE_BINARY_DIR}/generated/studio_page_files.cpp)

@@ -26,8 +26,9 @@ done
 
 tools/setup.sh --fuzz
 build=build-fuzz
+# The same configuration as tools/test.sh's sanitizer build, which shares this folder.
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZARNIT_BUILD_FUZZ=ON -DZARNIT_BUILD_TESTS=OFF >/dev/null
+    -DZARNIT_BUILD_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target make_fuzz_seeds "${targets[@]/%/_fuzzer}" \
     >/dev/null
 rm -rf "$build/seeds"

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: a normal build, and one
-# with AddressSanitizer and UndefinedBehaviorSanitizer; then runs each fuzzer for a minute.
+# Installs what is missing, then builds and runs every test twice: a normal build (GCC), and
+# one with AddressSanitizer and UndefinedBehaviorSanitizer (clang, build-fuzz/); then runs each
+# fuzzer for a minute. The sanitizer build also carries libFuzzer's coverage hooks, so the
+# fuzzers link against the library it has just tested and nothing is compiled twice.
 # Any failure ends the script with a non-zero status. The last line printed is always
 # ctest's summary line of the last run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Runs ctest in the build folder $1, with the environment settings that follow, and repeats
-# its summary line last. Fails when a test failed or when there was no test at all.
+# Runs ctest in the build folder $1 with the ctest arguments that follow up to "--", then the
+# environment settings after it, and repeats its summary line last. Fails when a test failed
+# or when there was no test at all.
 run_tests() {
     local dir=$1
     shift
+    local ctest_args=()
+    while (($# > 0)) && [[ $1 != -- ]]; do
+        ctest_args+=("$1")
+        shift
+    done
+    (($# > 0)) && shift
     local log status=0 summary
     log=$(mktemp)
-    (cd "$dir" && env "$@" ctest --output-on-failure -j "$(nproc)") 2>&1 | tee "$log" || status=$?
+    (cd "$dir" && env "$@" ctest --output-on-failure -j "$(nproc)" "${ctest_args[@]}") 2>&1 \
+        | tee "$log" || status=$?
     summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)
     rm -f "$log"
     if [[ -z $summary ]]; then
@@ -25,12 +35,16 @@ run_tests() {
     return "$status"
 }
 
-tools/setup.sh
+tools/setup.sh --fuzz
 # README's first command may have configured build/ without the tests.
 tools/build.sh build -DZARNIT_BUILD_TESTS=ON
 run_tests build
-tools/build.sh build-sanitize -DZARNIT_SANITIZE=ON -DZARNIT_BUILD_TESTS=ON
-run_tests build-sanitize ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+# The display programs in the cycle-exact emulator test 6502 code, not the library: they run
+# in the normal build only.
+CC=clang CXX=clang++ tools/build.sh build-fuzz -DZARNIT_BUILD_FUZZ=ON -DZARNIT_BUILD_TESTS=ON
+run_tests build-fuzz -LE emulator -- \
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # A short run of every fuzzer, so that a new crash in the picture readers or the command
 # line shows up here; tools/fuzz.sh runs them as long as wanted.
