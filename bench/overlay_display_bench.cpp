@@ -2,9 +2,10 @@
 // many convert with -s and how many of those zarnit-view's cycle model shows exactly: the
 // sprites of every set must land where the picture has them. Runs the real programs.
 //
-//     overlay_display_bench [COUNT [SEED]] [--keep DIR] [--zarnit EXE] [--view EXE]
+//     overlay_display_bench [COUNT [SEED]] [--dense] [--keep DIR] [--zarnit EXE] [--view EXE]
 //
-// --keep copies the pictures that convert with more than one set into DIR, for a check in an
+// --dense draws twice as many spots, so that the sets follow each other more closely. --keep
+// copies the pictures that convert with more than one set into DIR, for a check in an
 // emulator. --zarnit and --view run other builds of the programs than this one's.
 
 #include <fcntl.h>
@@ -62,9 +63,10 @@ int run_quietly(const std::string& program, const std::vector<std::string>& argu
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-/// Two colours in every cell, then 16 to 40 small spots of a third colour down the picture:
-/// blobs of 1 to 5 x 1 to 6 pixels, some of them in pairs side by side.
-indexed_image random_picture(std::mt19937& random) {
+/// Two colours in every cell, then 16 to 40 small spots of a third colour down the picture
+/// (32 to 80 when `dense`): blobs of 1 to 5 x 1 to 6 pixels, some of them in pairs side by
+/// side.
+indexed_image random_picture(std::mt19937& random, bool dense) {
     auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     indexed_image picture(screen_width, screen_height, 0);
     for (int cy = 0; cy < screen_height; cy += char_height) {
@@ -78,7 +80,7 @@ indexed_image random_picture(std::mt19937& random) {
             }
         }
     }
-    int spots = 16 + pick(25);
+    int spots = (16 + pick(25)) * (dense ? 2 : 1);
     for (int s = 0; s < spots; ++s) {
         int color = pick(16);
         int x0 = pick(screen_width - 6);
@@ -121,12 +123,15 @@ int main(int argc, char** argv) {
     int count = 300;
     unsigned seed = 1;
     fs::path keep;
+    bool dense = false;
     std::string zarnit = ZARNIT_BINARY;
     std::string viewer = ZARNIT_VIEW_BINARY;
     std::vector<std::string> numbers;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        if (argument == "--keep" && i + 1 < argc) {
+        if (argument == "--dense") {
+            dense = true;
+        } else if (argument == "--keep" && i + 1 < argc) {
             keep = argv[++i];
         } else if (argument == "--zarnit" && i + 1 < argc) {
             zarnit = fs::absolute(argv[++i]).string();
@@ -154,7 +159,7 @@ int main(int argc, char** argv) {
     int exact = 0;
     long long wrong_pixels = 0;
     for (int n = 0; n < count; ++n) {
-        indexed_image picture = random_picture(random);
+        indexed_image picture = random_picture(random, dense);
         std::string name = "pic" + std::to_string(n) + ".png";
         rgb_image colors = palette_colors(picture);
         write_png((work / name).string(), colors);

@@ -21,18 +21,10 @@ void sprite_multiplexer::handle(const sprite& arriving) {
         // The routine of the current set runs just above the arriving sprite.
         int line = arriving.y() - 2;
         m_writer.dump_state(line, statesprites(), m_slot_table);
-        bool freed = false;
-        for (int i = 0; i < hardware_sprites; ++i) {
-            const sprite& shown = get_sprite(m_slot_table[i]);
-            if (shown.lowest_used_line() < line) {
-                if (m_debug) {
-                    report(m_sink, "swap out sprite x: %d y: %d\n", shown.x(), shown.y());
-                }
-                m_slot_table[i] = no_color;
-                freed = true;
-            }
-        }
-        if (!freed) {
+        // A hardware sprite whose sprite ends two rows above the arriving one is free. When
+        // none does, those that end just above it are: whether the swap routine can set them
+        // up in time is for the swap writer to judge.
+        if (!swap_out(line) && !swap_out(arriving.y())) {
             report(m_sink, "\nFailed: Too many sprites at line %d\n", line);
             throw error("Too many sprites");
         }
@@ -40,6 +32,21 @@ void sprite_multiplexer::handle(const sprite& arriving) {
     }
     m_slot_table[slot] = m_next_sprite_number;
     ++m_next_sprite_number;
+}
+
+bool sprite_multiplexer::swap_out(int line) {
+    bool freed = false;
+    for (int i = 0; i < hardware_sprites; ++i) {
+        const sprite& shown = get_sprite(m_slot_table[i]);
+        if (shown.lowest_used_line() < line) {
+            if (m_debug) {
+                report(m_sink, "swap out sprite x: %d y: %d\n", shown.x(), shown.y());
+            }
+            m_slot_table[i] = no_color;
+            freed = true;
+        }
+    }
+    return freed;
 }
 
 void sprite_multiplexer::finish() {

@@ -19,8 +19,9 @@ public:
     sprite_multiplexer(std::string& swap_code, std::vector<sprite>& sprites, bool debug,
                        report_sink sink);
 
-    /// Gives the next sprite a hardware sprite, swapping out those that end above it when
-    /// all eight are taken; fails with "Too many sprites" when none does.
+    /// Gives the next sprite a hardware sprite, swapping out those that end two rows above it
+    /// when all eight are taken, or, when none does, those that end above it; fails with "Too
+    /// many sprites" when none does either.
     void handle(const sprite& arriving);
     /// Writes the routine of the last set and re-arms the first routine after it.
     void finish();
@@ -29,6 +30,8 @@ public:
 
 private:
     int find_free_slot() const;
+    /// Frees every hardware sprite whose sprite's last row lies above `line`; whether any was.
+    bool swap_out(int line);
     sprite_state statesprites();
     sprite& get_sprite(int number) { return m_sprites[number]; }
 

@@ -24,9 +24,10 @@ using sprite_state = std::array<sprite*, hardware_sprites>;
 /// the whole file, so a routine writes only what the routines before it left different.
 ///
 /// Each routine runs at the first raster line from which every store that changes what a
-/// hardware sprite shows lands after the last row of the sprite it showed before, and after
-/// the routine before it has ended; a set whose sprites cannot all be set up before their
-/// first rows from there fails with "Too many sprites".
+/// hardware sprite shows is made, at the earliest, after the VIC-II has used the register for
+/// the sprite it showed before, and which the routine before it has left at the latest; a set
+/// whose sprites cannot all be set up, at the latest, before the VIC-II needs their registers
+/// fails with "Too many sprites".
 class swap_writer {
 public:
     /// Appends the routines to `out`; the failure line goes to `sink`.
@@ -41,20 +42,27 @@ public:
     int first_label() const { return m_first_label; }
 
 private:
-    /// One register store of a routine, with what it waits for and what waits for it.
+    /// One register store of a routine, with the moments (swap_timing.h) between which the
+    /// VIC-II lets it change only what it should.
     struct pending_store {
-        std::string text;    ///< the load (possibly a comment) and the store
-        int cycles = 0;      ///< processor cycles from the routine's start to this store
-        unsigned slots = 0;  ///< bit i: changes what hardware sprite i shows
-        int deadline = 0;    ///< last raster line it may land in; none when negative
+        std::string text;  ///< the load (possibly a comment) and the store
+        int cycles = 0;    ///< processor cycles from the routine's start to this store
+        int after = 0;     ///< the earliest moment it may be made at; none when no_moment
+        int before = 0;    ///< the latest moment it may be made at; none when no_moment
+    };
+    /// The window of a store into hardware sprite i's registers.
+    struct store_window {
+        int after;
+        int before;
     };
 
-    std::vector<pending_store> register_stores(const sprite_state& state,
-                                               const sprite_slots& slot_table);
+    store_window pointer_window(int i) const;
+    store_window pixel_window(int i, const sprite& shown, bool occupied) const;
+    store_window y_window(const sprite& shown, bool occupied) const;
     void add_store(std::vector<pending_store>& stores, int value, const std::string& store,
-                   unsigned slots, int deadline);
+                   store_window window);
     int routine_line(const std::vector<pending_store>& stores) const;
-    void check_deadlines(const std::vector<pending_store>& stores, int label) const;
+    void check_deadlines(const std::vector<pending_store>& stores, int label, int resumed) const;
     void remember_shown(const sprite_state& state, const sprite_slots& slot_table);
     sprites_on_line shown_sprites() const;
 
@@ -74,11 +82,17 @@ private:
     /// set it to show; -1 when it shows nothing.
     std::array<int, hardware_sprites> m_shown_from{-1, -1, -1, -1, -1, -1, -1, -1};
     std::array<int, hardware_sprites> m_shown_until{-1, -1, -1, -1, -1, -1, -1, -1};
+    /// ... the raster line of its last row that shows a pixel, -1 when none does, and its X
+    /// position.
+    std::array<int, hardware_sprites> m_used_until{-1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<int, hardware_sprites> m_shown_x{};
     /// For each hardware sprite, the raster line of the first row of what the routine being
     /// built sets it to show; -1 when it shows nothing.
     std::array<int, hardware_sprites> m_new_from{-1, -1, -1, -1, -1, -1, -1, -1};
-    int m_previous_label = 0;
-    int m_previous_cycles = 0;  ///< the previous routine's cycles, its closing block included
+    /// The raster line in which the previous routine acknowledges its interrupt at the latest,
+    /// and the moment it has returned from it at the latest.
+    int m_previous_end_line = 0;
+    int m_previous_resumed = 0;
 };
 
 }  // namespace zarnit::Spriteoverlays

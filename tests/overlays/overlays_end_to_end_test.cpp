@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,26 @@ TEST(SpriteOverlaysEndToEnd, CoveredPixelsLeaveTheCellToTheBitmap) {
     }));
     // clang-format on
     EXPECT_EQ(file_bytes(dir.file("pic.png-v.bin")), (std::vector<std::uint8_t>{0x00, 0x12}));
+}
+
+// Eight sprites on rows 0-20 (or 1-21) and a second set on row 24: eight sprites three rows
+// below the first set's end, or three sprites two rows below it. The second routine runs on
+// the line of the first set's last row. The files beside each picture are what it converts
+// to, and what a cycle-exact emulator shows exactly.
+TEST(SpriteOverlaysEndToEnd, SetsThatFollowClosely) {
+    const std::filesystem::path data = std::filesystem::path(ZARNIT_TEST_DATA) / "overlays";
+    for (std::string name : {"eight_sprites_three_rows_below", "three_sprites_two_rows_below"}) {
+        SCOPED_TRACE(name);
+        scoped_temp_dir dir;
+        std::filesystem::copy_file(data / (name + ".png"), dir.file("pic.png"));
+        run_result run = run_zarnit({"-s", "pic.png"}, dir.path().string());
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        for (std::string suffix : {"-swap.a", "-sprites.bin", ".bin", "-v.bin"}) {
+            EXPECT_EQ(file_bytes(dir.file("pic.png" + suffix)),
+                      file_bytes((data / (name + ".png" + suffix)).string()))
+                << suffix;
+        }
+    }
 }
 
 TEST(SpriteOverlaysEndToEnd, TooManySpritesStopsTheRun) {

@@ -82,9 +82,9 @@ TEST(SpriteMultiplexer, SwapsOutEverySpriteThatEndsAboveTheNewLine) {
         expected_out += "swap out sprite x: " + std::to_string(30 * k) + " y: 0\n";
     }
     EXPECT_EQ(outcome.out, expected_out);
-    // The second routine runs on raster line 72, right after the last row (row 20) of the
+    // The second routine runs on raster line 71, that of the last row (row 20) of the
     // sprites it replaces, and points hardware sprite 0 at sprite 8.
-    std::size_t second = outcome.swap.find("swap_72:\n");
+    std::size_t second = outcome.swap.find("swap_71:\n");
     ASSERT_NE(second, std::string::npos);
     EXPECT_NE(outcome.swap.find("    lda #8\n    sta sprite_ptrs + 0\n", second),
               std::string::npos);
@@ -100,8 +100,20 @@ TEST(SpriteMultiplexer, SwapOutSeesSpritesAfterTheirPullUp) {
     EXPECT_EQ(sprites[7].y(), -10);
 }
 
-TEST(SpriteMultiplexer, FailsWhenNoHardwareSpriteEndsAboveTheLine) {
-    std::vector<sprite> sprites = nine_sprites(full_height(210, 0), full_height(5, 15));
+TEST(SpriteMultiplexer, WhenNoneEndsTwoRowsAboveFreesThoseThatEndAboveTheArrivingSprite) {
+    // The ninth sprite (row 22, line 20) finds no sprite that ends above line 20; the seven
+    // that end on row 20 end above its first row, and the routine sets it up in time.
+    std::vector<sprite> sprites = nine_sprites(full_height(210, 10), full_height(5, 22));
+    run_outcome outcome = multiplex(sprites, false);
+    EXPECT_EQ(outcome.slots,
+              (sprite_slots{8, no_color, no_color, no_color, no_color, no_color, no_color, 7}));
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.swap.find("    lda #8\n    sta sprite_ptrs + 0\n"), std::string::npos);
+}
+
+TEST(SpriteMultiplexer, FailsWhenNoHardwareSpriteEndsAboveTheArrivingSprite) {
+    // Every sprite ends on row 20 or below; the ninth starts on row 20.
+    std::vector<sprite> sprites = nine_sprites(full_height(210, 0), full_height(5, 20));
     std::string printed;
     std::string swap_code;
     sprite_multiplexer multiplexer(swap_code, sprites, false,
@@ -111,7 +123,7 @@ TEST(SpriteMultiplexer, FailsWhenNoHardwareSpriteEndsAboveTheLine) {
     }
     EXPECT_THAT([&] { multiplexer.handle(sprites[8]); },
                 testing::ThrowsMessage<error>(testing::StrEq("Too many sprites")));
-    EXPECT_EQ(printed, "\nFailed: Too many sprites at line 13\n");
+    EXPECT_EQ(printed, "\nFailed: Too many sprites at line 18\n");
 }
 
 }  // namespace

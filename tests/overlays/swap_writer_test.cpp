@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -56,12 +57,12 @@ TEST(SwapWriter, CachesRegistersAcrossRoutinesAndCommentsRepeatedLoads) {
         "    lda #68\n    sta $d002\n    lda #60\n    sta $d003\n    lda #1\n    sta $d028\n"
         "    lda #0\n    sta sprite_ptrs + 0\n"
         "    lda #24\n    sta $d000\n    lda #60\n    sta $d001\n    lda #1\n    sta $d027\n";
-    // Second routine on raster line 82, the first after the last row (row 30, line 81) of
-    // the sprite that hardware sprite 0 showed: only what changed, sorted by row, so hardware
-    // sprite 0 (row 50) comes last. Its X value 2 (234 + 24 - 256) equals the pointer just
-    // loaded.
-    expected += return_block(82) +
-                "swap_82:\n"
+    // Second routine on raster line 81, the line of the last row (row 30) of the sprite that
+    // hardware sprite 0 showed: its first store is made after the beam has passed that
+    // sprite. Only what changed, sorted by row, so hardware sprite 0 (row 50) comes last. Its
+    // X value 2 (234 + 24 - 256) equals the pointer just loaded.
+    expected += return_block(81) +
+                "swap_81:\n"
                 "    lda #3\n    sta $d010\n"
                 "    lda #2\n    sta sprite_ptrs + 0\n"
                 ";    lda #2\n    sta $d000\n"
@@ -90,16 +91,20 @@ TEST(SwapWriter, PullsSpritesUpNoHigherThanTwoRowsBelowThePreviousLine) {
 }
 
 TEST(SwapWriter, RunsEachRoutineAfterTheRowsItReplacesAndFailsWhenTooLateForTheNewOnes) {
-    // Eight full-height sprites on rows 0-20 (last row on raster line 71), replaced by
-    // sprites starting at `new_row`: the routine starts on line 72, and the stores must be
-    // made before the new sprites' first rows.
+    // Eight full-height sprites on rows 0-20 (last row on raster line 71), at X positions 24
+    // to 234, replaced by sprites starting at `new_row`. The routine starts on line 71: its
+    // first store is made after the beam has passed the old sprites there. It fails when its
+    // stores cannot all be made before the new sprites' first rows: eight new sprites need
+    // three free rows, one needs one.
     struct timing_case {
         int new_row;
         int replaced;
-        bool shown;
+        const char* failure;  ///< the printed line when refused
     };
-    for (timing_case c :
-         {timing_case{40, 8, true}, timing_case{23, 1, true}, timing_case{23, 8, false}}) {
+    for (timing_case c : {timing_case{40, 8, nullptr}, timing_case{24, 8, nullptr},
+                          timing_case{23, 4, nullptr}, timing_case{22, 1, nullptr},
+                          timing_case{23, 8, "\nFailed: Too many sprites at line 21\n"},
+                          timing_case{21, 1, "\nFailed: Too many sprites at line 19\n"}}) {
         SCOPED_TRACE(testing::Message() << "row " << c.new_row << ", " << c.replaced << " new");
         std::vector<sprite> old_set, new_set;
         for (int k = 0; k < 8; ++k) {
@@ -119,34 +124,58 @@ TEST(SwapWriter, RunsEachRoutineAfterTheRowsItReplacesAndFailsWhenTooLateForTheN
             state[k] = &new_set[k];
             slots[k] = 8 + k;
         }
-        if (c.shown) {
+        if (c.failure == nullptr) {
             writer.dump_state(0, state, slots);
-            EXPECT_NE(out.find(return_block(72) + "swap_72:\n"), std::string::npos);
+            EXPECT_NE(out.find(return_block(71) + "swap_71:\n"), std::string::npos);
             EXPECT_EQ(printed, "");
         } else {
             EXPECT_THAT([&] { writer.dump_state(0, state, slots); },
                         testing::ThrowsMessage<error>(testing::StrEq("Too many sprites")));
-            EXPECT_EQ(printed, "\nFailed: Too many sprites at line 21\n");
+            EXPECT_EQ(printed, c.failure);
         }
     }
 }
 
-TEST(SwapTiming, StoresLandNoEarlierThanWithoutTheVicAndNoLaterThanWithItsFetches) {
-    auto no_sprites = [](int) { return 0u; };
-    auto all_sprites = [](int) { return 0xffu; };
-    // Without the VIC-II: 35 cycles of entry, 63 per line.
-    EXPECT_EQ(earliest_store_line(100, 28), 100);
-    EXPECT_EQ(earliest_store_line(100, 29), 101);
-    // Counted up to cycle 54: 38 cycles of entry, then 16 cycles left on the first line.
-    EXPECT_EQ(latest_store_line(100, 16, no_sprites), 100);
-    EXPECT_EQ(latest_store_line(100, 17, no_sprites), 101);
-    // Eight sprites leave cycles 11-54; line 99 = $63 is a bad line, which leaves cycle 11
-    // alone.
-    EXPECT_EQ(latest_store_line(100, 6, all_sprites), 100);
-    EXPECT_EQ(latest_store_line(100, 7, all_sprites), 101);
-    EXPECT_EQ(latest_store_line(98, 6, all_sprites), 98);
-    EXPECT_EQ(latest_store_line(98, 7, all_sprites), 99);
-    EXPECT_EQ(latest_store_line(98, 8, all_sprites), 100);
+TEST(SwapTiming, EarliestCountsTheHeldBusLatestItsRequestsViewWholeLines) {
+    sprites_on_line none = [](int) { return 0u; };
+    sprites_on_line all = [](int) { return 0xffu; };
+    constexpr int no_resume = -1000000;
+    struct timing_case {
+        const char* what;
+        int moment;
+        int expected;
+    };
+    // Line 100 is no bad line, line 99 ($63) is one.
+    for (timing_case c : std::initializer_list<timing_case>{
+             // Earliest: 7 + 28 cycles of entry; with eight sprites the VIC-II holds cycles
+             // 0-9 (sprites 3-7) and 57-62 (sprites 0-2 for the next line); a bad line
+             // holds 14-53.
+             {"earliest, no sprites, 28", earliest_store(100, 28, none), moment_of(100, 62)},
+             {"earliest, no sprites, 29", earliest_store(100, 29, none), moment_of(101, 0)},
+             {"earliest, sprites, 12", earliest_store(100, 12, all), moment_of(100, 56)},
+             {"earliest, sprites, 13", earliest_store(100, 13, all), moment_of(101, 10)},
+             {"earliest, bad line", earliest_store(99, 1, none), moment_of(100, 12)},
+             // Latest: 5 + 7 + 29 cycles of entry; eight sprites ask for the bus in cycles
+             // 0-9 and, with the warning, 54-62; a bad line from cycle 11 on.
+             {"latest, no sprites, 22", latest_store(100, no_resume, 22, none), moment_of(100, 62)},
+             {"latest, no sprites, 23", latest_store(100, no_resume, 23, none), moment_of(101, 0)},
+             {"latest, sprites, 3", latest_store(100, no_resume, 3, all), moment_of(100, 53)},
+             {"latest, sprites, 4", latest_store(100, no_resume, 4, all), moment_of(101, 10)},
+             {"latest, bad line", latest_store(99, no_resume, 1, none), moment_of(100, 21)},
+             // An interrupt that comes while the previous routine returns waits for it.
+             {"latest, resumed", latest_store(100, moment_of(100, 20), 22, none),
+              moment_of(101, 19)},
+             {"latest after", latest_after(moment_of(100, 60), 22, none), moment_of(101, 19)},
+             // zarnit-view: 38 cycles of entry, 63 a line, 3 + 2 per sprite fewer with
+             // sprites, 40 fewer on a bad line.
+             {"view, no sprites, 25", view_store_line(100, 25, none), 100},
+             {"view, no sprites, 26", view_store_line(100, 26, none), 101},
+             {"view, sprites, 6", view_store_line(100, 6, all), 100},
+             {"view, sprites, 7", view_store_line(100, 7, all), 101},
+             {"view, bad line", view_store_line(99, 1, all), 100},
+         }) {
+        EXPECT_EQ(c.moment, c.expected) << c.what;
+    }
 }
 
 }  // namespace

@@ -357,6 +357,17 @@ TEST_P(OverlayRoundTrip, EverySetOfSpritesShowsWhereThePictureHasIt) {
     EXPECT_EQ(rows_of(view({"-s"})), rows_of(picture));
 }
 
+// The test pictures whose second set starts a few rows below the first.
+TEST_F(RoundTrip, OverlaySetsThatFollowCloselyShowThePicture) {
+    for (const char* name : {"eight_sprites_three_rows_below", "three_sprites_two_rows_below"}) {
+        SCOPED_TRACE(name);
+        std::string fixture = std::string(ZARNIT_TEST_DATA) + "/overlays/" + name + ".png";
+        indexed_image picture = indices_of(read_picture(fixture));
+        convert(picture, {"-s"});
+        EXPECT_EQ(rows_of(view({"-s"})), rows_of(picture));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sets, OverlayRoundTrip,
     testing::Values(
