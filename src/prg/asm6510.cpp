@@ -390,9 +390,14 @@ spriteswap
 
 // FLI on a PAL machine (63 cycles a raster line). irq0 at line 45 arms irq1 for the next
 // line and waits in NOPs, so irq1 arrives with at most one cycle of jitter; irq1 removes that
-// cycle and starts the loop, which forces a bad line on each of the 200 picture lines by
-// setting the vertical scroll to the line's low three bits, and switches the screen RAM with
-// it. Each pass of the loop takes 23 cycles, plus the VIC-II's 40 cycles of colour fetch.
+// cycle, makes raster line 51 (picture line 0) an ordinary bad line with vertical scroll 3,
+// waits past it and starts the loop, which forces a bad line on each further picture line by
+// setting the vertical scroll to the raster line's low three bits, and switches the screen RAM
+// with it. Each pass of the loop takes 23 cycles, plus the VIC-II's 40 cycles of colour fetch.
+// The store to $D011 comes late in the line, so the VIC-II reads $FF as screen RAM in the
+// three leftmost columns, and as colour RAM the low nibble of the next opcode (cpx: black).
+// The VIC-II starts no bad line below raster line 247, so picture lines 197-199 keep the
+// colours of line 196.
 // Both tables start on a page so that no indexed load crosses a page; irq0 and irq1 lie in
 // one page, so switching between them writes only the low byte of the vector.
 const char* const fli_routine = R"asm(
@@ -401,7 +406,7 @@ const char* const fli_routine = R"asm(
         jmp start
 
 tab18 = $0e00                   ; $d018 for each line: screen RAM (line AND 7)
-tab11 = $0f00                   ; $d011 for each line: vertical scroll (line AND 7)
+tab11 = $0f00                   ; $d011 for each line: vertical scroll (raster line AND 7)
 
 *= $1000
 irq0
@@ -432,9 +437,9 @@ irq0
 irq1
         nop
         nop
-        lda #$09                ; screen RAM 0, scroll 0 for the first FLI line
+        lda #$09                ; screen RAM 0, scroll 3: raster line 51 is the first bad line
         sta $d018
-        lda #$38
+        lda #$3b
         sta $d011
         pla                     ; drop this interrupt's status and return address
         pla
@@ -447,7 +452,11 @@ irq1
         lda $d012               ; one cycle more when the line has just changed
         cmp $d012
         beq .stable
-.stable ldx #$0f
+.stable ldy #37                 ; three raster lines (189 cycles) before line 51
+.lines  dey
+        bne .lines
+        bit $fe
+        ldx #$0f
 .delay  dex
         bne .delay
 .fli    inx                     ; 2
@@ -518,7 +527,9 @@ start
         and #$70
         ora #$08
         sta tab18,x
-        txa                     ; tab11: $38 ... $3f over and over
+        txa                     ; tab11: $3b ... $3f, $38 ... $3f over and over
+        clc
+        adc #3
         and #$07
         ora #$38
         sta tab11,x

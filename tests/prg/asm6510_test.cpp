@@ -326,11 +326,14 @@ TEST(StartUp, FliFillsItsTablesAndVectorsBeforeTheFirstInterrupt) {
     for (int x = 0; x < 256; ++x) {
         SCOPED_TRACE(x);
         EXPECT_EQ(cpu.memory[0x0e00 + x], ((x * 16) & 0x70) | 0x08);
-        EXPECT_EQ(cpu.memory[0x0f00 + x], (x & 7) | 0x38);
+        // line x of the picture is raster line 51 + x: vertical scroll 3 first
+        EXPECT_EQ(cpu.memory[0x0f00 + x], ((x + 3) & 7) | 0x38);
     }
     EXPECT_EQ(cpu.memory[0x0e08], 0x08);
     EXPECT_EQ(cpu.memory[0x0e07], 0x78);
-    EXPECT_EQ(cpu.memory[0x0f07], 0x3f);
+    EXPECT_EQ(cpu.memory[0x0f00], 0x3b);
+    EXPECT_EQ(cpu.memory[0x0f04], 0x3f);
+    EXPECT_EQ(cpu.memory[0x0f05], 0x38);
 }
 
 // The interrupt handlers are counted in cycles, so their code is checked byte for byte.
@@ -352,7 +355,7 @@ TEST(FliHandlers, KeepTheirCycleCounts) {
         0xea, 0xea,             // nop nop
         0xa9, 0x09,             // lda #$09
         0x8d, 0x18, 0xd0,       // sta $d018
-        0xa9, 0x38,             // lda #$38
+        0xa9, 0x3b,             // lda #$3b: line 51 is the first bad line
         0x8d, 0x11, 0xd0,       // sta $d011
         0x68, 0x68, 0x68,       // pla pla pla
         0xce, 0x19, 0xd0,       // dec $d019
@@ -363,6 +366,10 @@ TEST(FliHandlers, KeepTheirCycleCounts) {
         0xad, 0x12, 0xd0,       // lda $d012
         0xcd, 0x12, 0xd0,       // cmp $d012
         0xf0, 0x00,             // beq to the next instruction
+        0xa0, 0x25,             // ldy #37             three raster lines:
+        0x88,                   // dey                 2 + 37 * 5 - 1
+        0xd0, 0xfd,             // bne dey
+        0x24, 0xfe,             // bit $fe             + 3 = 189 cycles
         0xa2, 0x0f,             // ldx #$0f
         0xca,                   // dex
         0xd0, 0xfd,             // bne dex

@@ -78,6 +78,14 @@ public:
                 }
                 case 0x29: a = set_nz(a & fetch()); cycles += 2; break;            // and #
                 case 0x09: a = set_nz(a | fetch()); cycles += 2; break;            // ora #
+                case 0x18: carry = 0; cycles += 2; break;                          // clc
+                case 0x69: {                                                       // adc #
+                    int sum = a + fetch() + carry;
+                    carry = sum > 0xff;
+                    a = set_nz(sum & 0xff);
+                    cycles += 2;
+                    break;
+                }
                 case 0xc9: compare(a, fetch()); cycles += 2; break;                // cmp #
                 case 0xcd: compare(a, read(absolute())); cycles += 4; break;       // cmp abs
                 case 0xe0: compare(x, fetch()); cycles += 2; break;                // cpx #
