@@ -21,6 +21,7 @@ if ! $programs_only; then
         cc1541 cbmconvert  # read back the disk images in the tests
         chromium
         mandoc dpkg-dev file  # the install check: man page lint, cpack -G DEB
+        vice xvfb python3 python3-pil  # the display programs in a cycle-exact C64 (label emulator)
     )
     # Node.js and npm from Debian, unless the machine has them already.
     command -v npm >/dev/null || packages+=(nodejs npm)
@@ -35,10 +36,45 @@ for package in "${packages[@]}"; do
     [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
 
+# Whether some apt sources file takes packages from Debian's contrib section, in either format.
+has_contrib() {
+    local files=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
+    grep -qsE '^[[:space:]]*(Components:.*[[:space:]]contrib([[:space:]]|$)|deb[[:space:]].*[[:space:]]contrib([[:space:]]|$))' \
+        "${files[@]}"
+}
+
+# vice is in contrib: add that section of Debian's own archive, copied from the first entry that
+# takes main, unless some sources file has it already.
+add_contrib() {
+    local sources=/etc/apt/sources.list.d/debian.sources
+    if [[ -f $sources ]]; then
+        awk 'function flush() {
+                 if (!done && main) { for (i = 1; i <= n; i++) print lines[i]; done = 1 }
+                 n = 0; main = 0 }
+             /^[[:space:]]*$/ { flush(); next }
+             /^Components:.*[[:space:]]main([[:space:]]|$)/ { main = 1; $0 = "Components: contrib" }
+             { lines[++n] = $0 }
+             END { flush() }' \
+            "$sources" | $sudo tee /etc/apt/sources.list.d/contrib.sources >/dev/null
+        echo "setup: added Debian's contrib section (/etc/apt/sources.list.d/contrib.sources)"
+    elif [[ -f /etc/apt/sources.list ]]; then
+        grep -E '^[[:space:]]*deb[[:space:]].*[[:space:]]main([[:space:]]|$)' /etc/apt/sources.list |
+            head -n 1 | sed -E 's/^([[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?[^[:space:]]+[[:space:]]+[^[:space:]]+).*/\1 contrib/' |
+            $sudo tee /etc/apt/sources.list.d/contrib.list >/dev/null
+        echo "setup: added Debian's contrib section (/etc/apt/sources.list.d/contrib.list)"
+    else
+        echo "setup: no Debian sources found to add the contrib section to (vice needs it)" >&2
+        return 1
+    fi
+}
+
 if ((${#missing[@]} > 0)); then
     echo "setup: installing ${missing[*]}"
     sudo=""
     [[ $(id -u) -eq 0 ]] || sudo="sudo"
+    if [[ " ${missing[*]} " == *" vice "* ]] && ! has_contrib; then
+        add_contrib
+    fi
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi

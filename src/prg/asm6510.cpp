@@ -227,9 +227,12 @@ const char* const mci_routine = R"asm(
 
 // Seven double-width sprites (48 pixels each) span the 320-pixel picture and are moved down
 // in ten bands of 21 lines. Shape B is the inverse of shape A, so a dot that covers a pixel
-// in one frame leaves it free in the other. Each band restarts the shape at row 0 after an
-// odd number of rows, so the X offset changes by two pixels from band to band to keep the
-// checkerboard unbroken.
+// in one frame leaves it free in the other. Every row of a shape is three equal bytes, $55 or
+// $AA; as 21 rows is an odd number, each band needs the rows the other way round, so the
+// shape's rows are rewritten behind the beam: once a band has fetched a row, the row gets
+// the next band's bytes. The X positions never change; the Y positions of the next band go
+// in while the current one is shown. No store has to hit a given raster line: each step waits
+// for "its line or later" and has ten lines to finish, bad lines included.
 const char* const asslace_routine = R"asm(
 ; Asslace: two multicolor frames shown in turn, each under a checkerboard sprite layer.
 ; Shared colour RAM image $2000; frame 1 in bank $4000, frame 2 in bank $8000.
@@ -237,23 +240,62 @@ const char* const asslace_routine = R"asm(
         !by .bits >> 16, (.bits >> 8) & 255, .bits & 255
 }
 
-; The Y positions go in on the line before the band's: the VIC-II compares them at cycle 55
-; of line .line, and on a bad line (155) with seven sprites the processor gets no cycle
-; between 12 and that compare. The X positions wait for line .line, whose row is still the
-; previous band's.
-!macro do_swap .line, .xoffset {
-        lda #.line - 1
-.waity  cmp $d012
-        bne .waity
-        lda #.line
-        !for .s, 0, 6 {
-        sta $d001 + .s * 2
+; Waits for raster line .line or a later one (lines below 256).
+!macro wait_line .line {
+-       lda $d012
+        cmp #.line
+        bcc -
+}
+
+; Rows .first to .last of the shape at .shape as band .band shows them: in frame 1 picture
+; row 21 * .band + r has $55 when it is even; .invert says frame 2 (the inverse).
+!macro band_rows .shape, .band, .first, .last, .invert {
+        lda #$55 + $55 * .invert
+        ldx #$aa - $55 * .invert
+        !for .r, .first, .last {
+        !if ((21 * .band + .r) & 1) = 0 {
+        sta .shape + 3 * .r
+        sta .shape + 3 * .r + 1
+        sta .shape + 3 * .r + 2
+        } else {
+        stx .shape + 3 * .r
+        stx .shape + 3 * .r + 1
+        stx .shape + 3 * .r + 2
         }
-.waitx  cmp $d012
-        bne .waitx
+        }
+}
+
+; Band .band (1-9) starts on raster line $33 + 21 * .band: the VIC-II compares the Y
+; positions on the line before. Rows 0-10 of band .band - 1 are fetched by the end of line
+; $32 + 21 * .band - 11, rows 11-20 by the end of line $32 + 21 * .band - 1; band .band
+; fetches its row 0 at the end of line $32 + 21 * .band, row 11 eleven lines later.
+!macro next_band .shape, .band, .invert {
+        +wait_line $32 + 21 * .band - 9
+        ldy #$32 + 21 * .band
         !for .s, 0, 6 {
-        lda #<($18 + .xoffset + 48 * .s)
-        sta $d000 + .s * 2
+        sty $d001 + .s * 2
+        }
+        +band_rows .shape, .band, 0, 10, .invert
+        +wait_line $32 + 21 * .band + 1
+        +band_rows .shape, .band, 11, 20, .invert
+}
+
+; One frame's sprites, entered on raster line $ff of the frame before, right after the
+; switch to this frame's bank: the other bank's shape is no longer fetched and gets its first
+; band's rows back; band 0's Y positions go in (the last band is still being shown, so they
+; take effect on the next frame); then bands 1-9 of this frame.
+!macro frame_sprites .shape, .other, .invert {
+        +band_rows .other, 0, 0, 20, 1 - .invert
+        ldy #$32
+        !for .s, 0, 6 {
+        sty $d001 + .s * 2
+        }
+-       bit $d011               ; wait for the next frame: line 256, then line 0
+        bpl -
+-       bit $d011
+        bmi -
+        !for .band, 1, 9 {
+        +next_band .shape, .band, .invert
         }
 }
 
@@ -285,6 +327,10 @@ const char* const asslace_routine = R"asm(
         sta $d027,x
         dex
         bpl .sprites
+        !for .s, 0, 6 {
+        lda #<($18 - 3 + 48 * .s)
+        sta $d000 + .s * 2
+        }
         ldx #0
 .copy   lda $2000,x
         sta $d800,x
@@ -297,6 +343,7 @@ const char* const asslace_routine = R"asm(
         dex
         bne .copy
 
+; Line $ff is no bad line and leaves 44 cycles to the processor, so the wait cannot miss it.
 .frames
         lda #$ff
 .wait1  cmp $d012
@@ -305,7 +352,7 @@ const char* const asslace_routine = R"asm(
         sta $dd00
         lda #__BGCOLOR1__
         sta $d021
-        jsr spriteswap
+        jsr frame1
         lda #$ff
 .wait2  cmp $d012
         bne .wait2
@@ -313,22 +360,19 @@ const char* const asslace_routine = R"asm(
         sta $dd00
         lda #__BGCOLOR2__
         sta $d021
-        jsr spriteswap
+        jsr frame2
         jmp .frames
 
-*= $1000
-spriteswap
-        +do_swap $33 - 1 + 21 * 0, -3
-        +do_swap $33 - 1 + 21 * 1, -1
-        +do_swap $33 - 1 + 21 * 2, -3
-        +do_swap $33 - 1 + 21 * 3, -1
-        +do_swap $33 - 1 + 21 * 4, -3
-        +do_swap $33 - 1 + 21 * 5, -1
-        +do_swap $33 - 1 + 21 * 6, -3
-        +do_swap $33 - 1 + 21 * 7, -1
-        +do_swap $33 - 1 + 21 * 8, -3
-        +do_swap $33 - 1 + 21 * 9, -1
+; The two frames' sprite code ends below $2000.
+frame1
+        +frame_sprites $4400, $8400, 0
         rts
+frame2
+        +frame_sprites $8400, $4400, 1
+        rts
+!if * > $2000 {
+        !error "the sprite code runs into the colour RAM image"
+}
 
 *= $2000
 !bin "__FILE__-c.bin"
@@ -390,9 +434,14 @@ spriteswap
 
 // FLI on a PAL machine (63 cycles a raster line). irq0 at line 45 arms irq1 for the next
 // line and waits in NOPs, so irq1 arrives with at most one cycle of jitter; irq1 removes that
-// cycle and starts the loop, which forces a bad line on each of the 200 picture lines by
-// setting the vertical scroll to the line's low three bits, and switches the screen RAM with
-// it. Each pass of the loop takes 23 cycles, plus the VIC-II's 40 cycles of colour fetch.
+// cycle, makes raster line 51 (picture line 0) an ordinary bad line with vertical scroll 3,
+// waits past it and starts the loop, which forces a bad line on each further picture line by
+// setting the vertical scroll to the raster line's low three bits, and switches the screen RAM
+// with it. Each pass of the loop takes 23 cycles, plus the VIC-II's 40 cycles of colour fetch.
+// The store to $D011 comes late in the line, so the VIC-II reads $FF as screen RAM in the
+// three leftmost columns, and as colour RAM the low nibble of the next opcode (cpx: black).
+// The VIC-II starts no bad line below raster line 247, so picture lines 197-199 keep the
+// colours of line 196.
 // Both tables start on a page so that no indexed load crosses a page; irq0 and irq1 lie in
 // one page, so switching between them writes only the low byte of the vector.
 const char* const fli_routine = R"asm(
@@ -401,7 +450,7 @@ const char* const fli_routine = R"asm(
         jmp start
 
 tab18 = $0e00                   ; $d018 for each line: screen RAM (line AND 7)
-tab11 = $0f00                   ; $d011 for each line: vertical scroll (line AND 7)
+tab11 = $0f00                   ; $d011 for each line: vertical scroll (raster line AND 7)
 
 *= $1000
 irq0
@@ -432,9 +481,9 @@ irq0
 irq1
         nop
         nop
-        lda #$09                ; screen RAM 0, scroll 0 for the first FLI line
+        lda #$09                ; screen RAM 0, scroll 3: raster line 51 is the first bad line
         sta $d018
-        lda #$38
+        lda #$3b
         sta $d011
         pla                     ; drop this interrupt's status and return address
         pla
@@ -447,7 +496,11 @@ irq1
         lda $d012               ; one cycle more when the line has just changed
         cmp $d012
         beq .stable
-.stable ldx #$0f
+.stable ldy #37                 ; three raster lines (189 cycles) before line 51
+.lines  dey
+        bne .lines
+        bit $fe
+        ldx #$0f
 .delay  dex
         bne .delay
 .fli    inx                     ; 2
@@ -518,7 +571,9 @@ start
         and #$70
         ora #$08
         sta tab18,x
-        txa                     ; tab11: $38 ... $3f over and over
+        txa                     ; tab11: $3b ... $3f, $38 ... $3f over and over
+        clc
+        adc #3
         and #$07
         ora #$38
         sta tab11,x

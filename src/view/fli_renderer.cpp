@@ -10,10 +10,11 @@ namespace {
 // character row.
 constexpr std::size_t fli_screens = 8;
 constexpr std::size_t screen_ram_size = 1024;
-// In the first three columns of every line the display program forces a bad line too late for
-// the VIC-II to fetch the line's screen RAM: it reads $FF, so both screen RAM bit pairs show
-// light grey. The colour RAM nibble it reads there comes from whatever the processor has on
-// the bus, which the data files do not fix, so those pixels keep their colour RAM colour.
+// In the first three columns of every line but the first, the display program forces a bad
+// line too late for the VIC-II to fetch the line's screen RAM: it reads $FF, so both screen RAM
+// bit pairs show light grey, and as colour RAM nibble the low nibble of the opcode that the
+// halted processor has on the bus, which the program fixes (black). The first line is a bad
+// line of its own, fetched in full.
 constexpr int fli_bug_screen_byte = fli_bug_color * 16 + fli_bug_color;
 
 std::size_t rows_of_screen(std::size_t screen, std::size_t row_pairs) {
@@ -50,20 +51,31 @@ indexed_image render_fli(const cell_layout& layout, const std::vector<std::uint8
                          fli_bug_area bug_area) {
     indexed_image picture(layout.width(), layout.height());
     std::size_t row_pairs = color_ram.size() * static_cast<std::size_t>(layout.cell_height);
+    bool machine = bug_area == fli_bug_area::machine;
     for (int row = 0; row < layout.rows; ++row) {
         for (int column = 0; column < layout.columns; ++column) {
             std::size_t entry = static_cast<std::size_t>(layout.entry_at(column, row));
-            bool bug_column = bug_area == fli_bug_area::light_grey && column < fli_bug_columns;
             for (int y = 0; y < layout.cell_height; ++y) {
+                int picture_row = row * layout.cell_height + y;
                 std::size_t row_pair = entry * layout.cell_height + y;
-                int screen_byte = bug_column ? fli_bug_screen_byte
-                                             : screens[fli_screen_offset(row_pair, row_pairs)];
+                // The pixel row whose colour fetch the machine shows here.
+                std::size_t fetched_entry = entry;
+                std::size_t fetched_pair = row_pair;
+                if (machine && picture_row > fli_last_fetched_row) {
+                    fetched_entry = static_cast<std::size_t>(
+                        layout.entry_at(column, fli_last_fetched_row / layout.cell_height));
+                    fetched_pair = fetched_entry * layout.cell_height +
+                                   fli_last_fetched_row % layout.cell_height;
+                }
+                bool bug = machine && column < fli_bug_columns && picture_row > 0;
+                int screen_byte = bug ? fli_bug_screen_byte
+                                      : screens[fli_screen_offset(fetched_pair, row_pairs)];
+                int ram = bug ? fli_bug_ram_color : color_ram[fetched_entry];
                 int bits = bitmap[row_pair];
                 for (int x = 0; x < char_width; ++x) {
                     int pair = (bits >> (6 - (x & ~1))) & 3;
-                    picture.set(column * char_width + x, row * layout.cell_height + y,
-                                multicolor_pair_color(pair, background, screen_byte,
-                                                      color_ram[entry]));
+                    picture.set(column * char_width + x, picture_row,
+                                multicolor_pair_color(pair, background, screen_byte, ram));
                 }
             }
         }

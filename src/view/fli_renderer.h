@@ -17,10 +17,13 @@ std::size_t fli_screen_ram_size(std::size_t row_pairs);
 /// times cell height plus the row in the cell), among `row_pairs` rows.
 std::size_t fli_screen_offset(std::size_t row_pair, std::size_t row_pairs);
 
-/// What the three leftmost character columns of an FLI picture show.
+/// What an FLI picture shows where the display program cannot show its data.
 enum class fli_bug_area {
-    light_grey,  ///< as the machine shows them: screen RAM colours read as $FF, light grey
-    data,        ///< the colours that the data files hold there
+    /// as the machine shows it with zarnit's display program: in the three leftmost columns
+    /// of every pixel row but the first, screen RAM colours read as $FF (light grey) and
+    /// colour RAM colours as black; rows below 196 take the screen RAM bytes of row 196
+    machine,
+    data,  ///< the colours that the data files hold, everywhere
 };
 
 /// The picture that FLI cells show: multicolor cells in which every pixel row takes its

@@ -19,6 +19,6 @@ cell_layout layout_of(const c64_picture& picture);
 /// and `name` + "-swap.a" that hold them. `bug_area` says what FLI's three leftmost
 /// character columns show.
 rgb_image render_picture(const c64_picture& picture, int frame, const std::string& name,
-                         fli_bug_area bug_area = fli_bug_area::light_grey);
+                         fli_bug_area bug_area = fli_bug_area::machine);
 
 }  // namespace zarnit

@@ -17,7 +17,7 @@ rgb_image render_view(const view_settings& view) {
           "zarnit-view: -flidata applies to -fli only");
     rgb_image shown =
         render_picture(picture, view.frame, view.picture,
-                       view.fli_bug_data ? fli_bug_area::data : fli_bug_area::light_grey);
+                       view.fli_bug_data ? fli_bug_area::data : fli_bug_area::machine);
     if (view.with_border) {
         shown = add_border(shown, picture.border);
     }

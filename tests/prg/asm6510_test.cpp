@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -326,11 +327,14 @@ TEST(StartUp, FliFillsItsTablesAndVectorsBeforeTheFirstInterrupt) {
     for (int x = 0; x < 256; ++x) {
         SCOPED_TRACE(x);
         EXPECT_EQ(cpu.memory[0x0e00 + x], ((x * 16) & 0x70) | 0x08);
-        EXPECT_EQ(cpu.memory[0x0f00 + x], (x & 7) | 0x38);
+        // line x of the picture is raster line 51 + x: vertical scroll 3 first
+        EXPECT_EQ(cpu.memory[0x0f00 + x], ((x + 3) & 7) | 0x38);
     }
     EXPECT_EQ(cpu.memory[0x0e08], 0x08);
     EXPECT_EQ(cpu.memory[0x0e07], 0x78);
-    EXPECT_EQ(cpu.memory[0x0f07], 0x3f);
+    EXPECT_EQ(cpu.memory[0x0f00], 0x3b);
+    EXPECT_EQ(cpu.memory[0x0f04], 0x3f);
+    EXPECT_EQ(cpu.memory[0x0f05], 0x38);
 }
 
 // The interrupt handlers are counted in cycles, so their code is checked byte for byte.
@@ -352,7 +356,7 @@ TEST(FliHandlers, KeepTheirCycleCounts) {
         0xea, 0xea,             // nop nop
         0xa9, 0x09,             // lda #$09
         0x8d, 0x18, 0xd0,       // sta $d018
-        0xa9, 0x38,             // lda #$38
+        0xa9, 0x3b,             // lda #$3b: line 51 is the first bad line
         0x8d, 0x11, 0xd0,       // sta $d011
         0x68, 0x68, 0x68,       // pla pla pla
         0xce, 0x19, 0xd0,       // dec $d019
@@ -363,6 +367,10 @@ TEST(FliHandlers, KeepTheirCycleCounts) {
         0xad, 0x12, 0xd0,       // lda $d012
         0xcd, 0x12, 0xd0,       // cmp $d012
         0xf0, 0x00,             // beq to the next instruction
+        0xa0, 0x25,             // ldy #37             three raster lines:
+        0x88,                   // dey                 2 + 37 * 5 - 1
+        0xd0, 0xfd,             // bne dey
+        0x24, 0xfe,             // bit $fe             + 3 = 189 cycles
         0xa2, 0x0f,             // ldx #$0f
         0xca,                   // dex
         0xd0, 0xfd,             // bne dex
@@ -461,30 +469,65 @@ TEST(FrameLoop, MciShowsEachFrameForAWholeFrameWithItsOwnBackgroundAndScroll) {
 TEST(FrameLoop, AsslaceMovesTheSpritesDownInTenBandsEachFrame) {
     assembled program(prg_kind::asslace);
     mini_6510 cpu(program.prg);
-    cpu.run(0x080d, 60000);
-    expect_one_frame_each(frame_switches(cpu));
-    // Band k: the seven Y positions become line 50 + 21k on the line before it, in time for
-    // the VIC-II's compare on that line (155 is a bad line); on that line the X positions
-    // become 21, 69 ... (even bands) or 23, 71 ... (odd bands), low bytes with $D010 =
-    // %11100000.
-    std::vector<std::pair<int, int>> y_writes, x_writes;
+    cpu.watched_from = 0x4400;
+    cpu.watched_to = 0x8440;
+    cpu.run(0x080d, 120000);
+    std::vector<frame_switch> switches = frame_switches(cpu);
+    expect_one_frame_each(switches);
+    // The X positions 21, 69 ... 309 (low bytes, with $D010 = %11100000) go in once.
+    for (int s = 0; s < 7; ++s) {
+        EXPECT_EQ(cpu.values_written(0xd000 + 2 * s), std::vector<int>{(21 + 48 * s) & 0xff});
+    }
+    // Band k's Y position, line 50 + 21k, goes in after the VIC-II's compare for band k - 1
+    // and before its own, on that line; band 0's below the picture of the frame before.
+    auto frame_of = [&](long cycle) {
+        std::size_t n = 0;
+        while (n + 1 < switches.size() && switches[n + 1].cycle <= cycle) {
+            ++n;
+        }
+        return n;
+    };
     for (const auto& w : cpu.writes) {
-        if (w.address >= 0xd000 && w.address <= 0xd00d) {
-            (w.address % 2 ? y_writes : x_writes).emplace_back(w.address, w.value);
-            int band_line = w.address % 2 ? w.value : y_writes.back().second;
-            // $D012 holds the low 8 bits: band 0's lines 49 and 50 also come as 305 and 306.
-            EXPECT_EQ(w.raster_line & 0xff, w.address % 2 ? band_line - 1 : band_line)
-                << "store to $" << std::hex << w.address;
+        if (w.address >= 0xd001 && w.address <= 0xd00d && w.address % 2 == 1 &&
+            w.cycle > switches[0].cycle) {
+            int k = (w.value - 50) / 21;
+            ASSERT_EQ(w.value, 50 + 21 * k);
+            long line = (w.cycle - switches[frame_of(w.cycle)].cycle) / 63 + 0xff;
+            SCOPED_TRACE(testing::Message() << "Y " << w.value << " on frame line " << line);
+            if (k == 0) {
+                EXPECT_GE(line, 0xff);
+                EXPECT_LT(line, 312 + 49);
+            } else {
+                EXPECT_GT(line, 312 + w.value - 21);
+                EXPECT_LT(line, 312 + w.value);
+            }
         }
     }
-    ASSERT_GE(x_writes.size(), 70u);
-    for (int k = 0; k < 10; ++k) {
-        for (int s = 0; s < 7; ++s) {
-            SCOPED_TRACE(testing::Message() << "band " << k << " sprite " << s);
-            EXPECT_EQ(y_writes[k * 7 + s], std::make_pair(0xd001 + 2 * s, 50 + 21 * k));
-            int x = (k % 2 == 0 ? 21 : 23) + 48 * s;
-            EXPECT_EQ(x_writes[k * 7 + s], std::make_pair(0xd000 + 2 * s, x & 0xff));
-            EXPECT_EQ(x > 255, s >= 5);
+    // Every row of band k that shows in the picture (raster lines 51-250) is fetched at the
+    // end of the line before it (line 50 + 21k + row) from the frame's shape, which must then
+    // hold the row as the checkerboard has it: in frame 1 $55 on even picture rows, in frame 2
+    // the inverse.
+    for (std::size_t n = 1; n + 1 < switches.size(); ++n) {
+        int shape = switches[n].bank == 0x16 ? 0x4400 : 0x8400;
+        int even = switches[n].bank == 0x16 ? 0x55 : 0xaa;
+        long frame_start = switches[n].cycle + (312 - 0xff) * 63;  // line 0, about
+        for (int k = 0; k < 10; ++k) {
+            for (int row = 0; row < 21 && 51 + 21 * k + row <= 250; ++row) {
+                long fetch = frame_start + (50 + 21 * k + row) * 63 + 58;
+                std::array<int, 3> bytes{program.at(shape + 3 * row),
+                                         program.at(shape + 3 * row + 1),
+                                         program.at(shape + 3 * row + 2)};
+                for (const auto& w : cpu.writes) {
+                    if (w.cycle < fetch && w.address >= shape + 3 * row &&
+                        w.address < shape + 3 * row + 3) {
+                        bytes[w.address - shape - 3 * row] = w.value;
+                    }
+                }
+                int want = (21 * k + row) % 2 == 0 ? even : even ^ 0xff;
+                SCOPED_TRACE(testing::Message()
+                             << "frame " << n << " band " << k << " row " << row);
+                EXPECT_EQ(bytes, (std::array<int, 3>{want, want, want}));
+            }
         }
     }
     EXPECT_EQ(cpu.values_written(0xd016).size(), 1u);  // the scroll stays 0 in both frames

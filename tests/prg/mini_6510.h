@@ -36,6 +36,9 @@ public:
     }
 
     std::array<std::uint8_t, 0x10000> memory{};
+    /// Writes to these addresses are listed too, besides those to I/O and zero page.
+    int watched_from = 0;
+    int watched_to = 0;
     std::vector<register_write> writes;
     long cycles = 0;
 
@@ -78,6 +81,27 @@ public:
                 }
                 case 0x29: a = set_nz(a & fetch()); cycles += 2; break;            // and #
                 case 0x09: a = set_nz(a | fetch()); cycles += 2; break;            // ora #
+                case 0x18: carry = 0; cycles += 2; break;                          // clc
+                case 0xa0: y = set_nz(fetch()); cycles += 2; break;                // ldy #
+                case 0x8e: write(absolute(), x); cycles += 4; break;               // stx abs
+                case 0x8c: write(absolute(), y); cycles += 4; break;               // sty abs
+                case 0x88: y = set_nz((y - 1) & 0xff); cycles += 2; break;         // dey
+                case 0x90: branch(!carry); break;                                  // bcc
+                case 0x30: branch(negative); break;                                // bmi
+                case 0x2c: {                                                       // bit abs
+                    int value = read(absolute());
+                    zero = (a & value) == 0;
+                    negative = value & 0x80;
+                    cycles += 4;
+                    break;
+                }
+                case 0x69: {                                                       // adc #
+                    int sum = a + fetch() + carry;
+                    carry = sum > 0xff;
+                    a = set_nz(sum & 0xff);
+                    cycles += 2;
+                    break;
+                }
                 case 0xc9: compare(a, fetch()); cycles += 2; break;                // cmp #
                 case 0xcd: compare(a, read(absolute())); cycles += 4; break;       // cmp abs
                 case 0xe0: compare(x, fetch()); cycles += 2; break;                // cpx #
@@ -156,12 +180,16 @@ private:
         if (address == 0xd012) {
             return raster_line() & 0xff;
         }
+        if (address == 0xd011) {  // bit 7: bit 8 of the raster line
+            return (memory[address] & 0x7f) | (raster_line() > 0xff ? 0x80 : 0);
+        }
         return memory[address];
     }
     void write(int address, int value) {
         address &= 0xffff;
         memory[address] = static_cast<std::uint8_t>(value);
-        if (address >= 0xd000 || address < 0x400) {
+        if (address >= 0xd000 || address < 0x400 ||
+            (address >= watched_from && address < watched_to)) {
             writes.push_back({address, value, raster_line(), cycles});
         }
     }

@@ -91,7 +91,7 @@ TEST(RenderFli, EveryPixelRowTakesItsScreenByteFromItsOwnScreen) {
     EXPECT_EQ(rows[7], "668822dd668833ee");
 }
 
-TEST(RenderFli, TheThreeLeftmostColumnsShowScreenRamColoursLightGrey) {
+TEST(RenderFli, TheThreeLeftmostColumnsShowLightGreyAndBlackBelowTheFirstRow) {
     // Five cells in a row; the screen byte 0x12 everywhere, colour RAM 13, background 6.
     std::vector<std::uint8_t> screens(8192, 0);
     for (int row = 0; row < 8; ++row) {
@@ -103,13 +103,39 @@ TEST(RenderFli, TheThreeLeftmostColumnsShowScreenRamColoursLightGrey) {
     std::vector<std::uint8_t> color_ram(5, 13);
     cell_layout layout = simple_layout(8, 8, 5, 1);
     std::vector<std::string> machine =
-        rows_of(render_fli(layout, bitmap, screens, color_ram, 6, fli_bug_area::light_grey));
+        rows_of(render_fli(layout, bitmap, screens, color_ram, 6, fli_bug_area::machine));
     std::vector<std::string> data =
         rows_of(render_fli(layout, bitmap, screens, color_ram, 6, fli_bug_area::data));
-    for (int row : {0, 7}) {
-        EXPECT_EQ(machine[row], "66ffffdd66ffffdd66ffffdd661122dd661122dd");
-        EXPECT_EQ(data[row], "661122dd661122dd661122dd661122dd661122dd");
+    const std::string all_data = "661122dd661122dd661122dd661122dd661122dd";
+    EXPECT_EQ(machine[0], all_data);  // the first row is fetched in full
+    for (int row : {1, 7}) {
+        EXPECT_EQ(machine[row], "66ffff0066ffff0066ffff00661122dd661122dd");
+        EXPECT_EQ(data[row], all_data);
     }
+}
+
+TEST(RenderFli, RowsBelow196ShowTheColoursOfRow196) {
+    // Four columns of 25 cells; each pixel row's screen byte names its row in the cell
+    // (0x10 + y); row 196 of the rightmost column (cell 99, row 4) holds 0x90.
+    cell_layout layout = simple_layout(8, 8, 4, 25);
+    std::vector<std::uint8_t> screens(8192, 0);
+    for (int y = 0; y < 8; ++y) {
+        for (int cell = 0; cell < 100; ++cell) {
+            screens[y * 1024 + cell] = static_cast<std::uint8_t>(0x10 + y);
+        }
+    }
+    screens[4 * 1024 + 99] = 0x90;
+    std::vector<std::uint8_t> bitmap(800, 0x55);  // every pixel %01: the high nibble
+    std::vector<std::uint8_t> color_ram(100, 13);
+    std::vector<std::string> machine =
+        rows_of(render_fli(layout, bitmap, screens, color_ram, 6, fli_bug_area::machine));
+    std::vector<std::string> data =
+        rows_of(render_fli(layout, bitmap, screens, color_ram, 6, fli_bug_area::data));
+    EXPECT_EQ(machine[195].substr(24), "11111111");
+    for (int row : {196, 197, 199}) {
+        EXPECT_EQ(machine[row].substr(24), "99999999");
+    }
+    EXPECT_EQ(data[197].substr(24), "11111111");
 }
 
 TEST(RenderEscos, HiresBlocksShowTheirColourOverTheBackground) {

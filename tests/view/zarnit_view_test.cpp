@@ -112,7 +112,7 @@ TEST_F(ZarnitView, ShowsTheFliBugUnlessAskedForTheData) {
     const rgb red = get_c64_rgb(2);
     rgb_image machine = rendered({"-fli", "-bg", "0"});
     rgb_image data = rendered({"-fli", "-bg", "0", "-flidata"});
-    for (int y : {0, 7}) {
+    for (int y : {1, 7}) {
         EXPECT_EQ(machine.at(0, y), light_grey);
         EXPECT_EQ(machine.at(23, y), light_grey);
         EXPECT_EQ(machine.at(24, y), red);

@@ -1,0 +1,348 @@
+#!/usr/bin/env python3
+"""Runs zarnit's display program of a picture in a cycle-exact PAL C64 (VICE's x64sc, under
+xvfb-run, with the stand-in ROMs of this folder) and compares two consecutive frames with
+zarnit-view's render of the same data files, pixel for pixel.
+
+usage: display_check.py --zarnit EXE --view EXE [--fit EXE] [--acme EXE] [--frame N]
+                        [--sets N] [--keep DIR] PICTURE MODE [MORE ZARNIT OPTIONS]
+
+PICTURE is a picture file, or "make:KIND:SEED", a 320x200 picture made here: "hires",
+"multicolor" and "fli" are pictures that the mode shows without loss (random colours within
+the mode's rules), "photo" a smooth picture with noise that zarnit-fit (--fit) fits to the
+mode, "overlay" hires cells with small spots of other colours that need overlay sprites. MODE is -h, -mc, -fli, -mci, -ass or -s.
+
+--sets N: with -s, fail unless the overlay sprites come in N sets or more.
+
+The frames are the emulator's frames N and N + 1 (default 12), each taken when the beam is on
+raster line 300. Two-frame modes compare them with `-frame 1` and `-frame 2` in whichever
+order they come. Prints one line; exit status 0 when both frames are exact, 1 when not, 2
+when a step fails.
+"""
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# zarnit's palette (src/color/palette.cpp): VICE is given exactly these colours, so every
+# pixel of its screenshots is one of them.
+PALETTE = [
+    0x000000, 0xFFFFFF, 0x68372B, 0x70A4B2, 0x6F3D86, 0x588D43, 0x352879, 0xB8C76F,
+    0x6F4F25, 0x433900, 0x9A6759, 0x444444, 0x6C6C6C, 0x9AD284, 0x6C5EB5, 0x959595,
+]
+INDEX = {((c >> 16) & 255, (c >> 8) & 255, c & 255): i for i, c in enumerate(PALETTE)}
+RGB = [((c >> 16) & 255, (c >> 8) & 255, c & 255) for c in PALETTE]
+
+CYCLES_PER_FRAME = 312 * 63
+WIDTH, HEIGHT = 320, 200
+WINDOW_X, WINDOW_Y = 32, 35  # the picture area in x64sc's 384x272 screenshot
+TWO_FRAMES = ("-mci", "-ass")
+MODES = ("-h", "-mc", "-fli", "-mci", "-ass", "-s")
+
+
+class Failed(Exception):
+    pass
+
+
+def run(command, cwd, timeout=120, env=None):
+    try:
+        return subprocess.run(command, cwd=cwd, capture_output=True, text=True, timeout=timeout,
+                              env=env)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        raise Failed("%s: %s" % (os.path.basename(command[0]), e))
+
+
+# ---- pictures -------------------------------------------------------------------------------
+
+def save(pixels, path):
+    image = Image.new("RGB", (WIDTH, HEIGHT))
+    image.putdata([RGB[p] for p in pixels])
+    image.save(path)
+
+
+def cells_picture(rng, kind):
+    """A picture the mode shows without loss: per cell the colours the mode allows."""
+    pixels = [0] * (WIDTH * HEIGHT)
+    background = rng.randrange(16)
+    for cy in range(0, HEIGHT, 8):
+        for cx in range(0, WIDTH, 8):
+            if kind == "hires":
+                colors = rng.sample(range(16), 2)
+            else:
+                colors = [background] + rng.sample([c for c in range(16) if c != background], 3)
+            for y in range(8):
+                if kind == "fli":  # the colour RAM colour for the cell, two of its own per row
+                    own = rng.sample([c for c in range(16) if c not in colors[:2]], 2)
+                    row_colors = colors[:2] + own
+                else:
+                    row_colors = colors
+                step = 1 if kind == "hires" else 2
+                for x in range(0, 8, step):
+                    c = rng.choice(row_colors)
+                    for dx in range(step):
+                        pixels[(cy + y) * WIDTH + cx + x + dx] = c
+    return pixels
+
+
+def photo_picture(rng):
+    """Smooth colour fields with noise, in the spirit of a photograph."""
+    centres = [(rng.uniform(0, WIDTH), rng.uniform(0, HEIGHT),
+                [rng.uniform(0, 255) for _ in range(3)]) for _ in range(6)]
+    image = Image.new("RGB", (WIDTH, HEIGHT))
+    data = []
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            weights = [1.0 / (1.0 + ((x - cx) ** 2 + (y - cy) ** 2) / 900.0)
+                       for cx, cy, _ in centres]
+            total = sum(weights)
+            rgb = [sum(w * c[2][k] for w, c in zip(weights, centres)) / total for k in range(3)]
+            data.append(tuple(max(0, min(255, int(v + rng.gauss(0, 12)))) for v in rgb))
+    image.putdata(data)
+    return image
+
+
+def overlay_picture(rng):
+    """Hires cells of two colours with small spots of any colour, which overlay sprites
+    complete."""
+    pixels = [0] * (WIDTH * HEIGHT)
+    for cy in range(0, HEIGHT, 8):
+        for cx in range(0, WIDTH, 8):
+            ink, paper = 1 + rng.randrange(15), rng.randrange(16)
+            for y in range(8):
+                for x in range(8):
+                    pixels[(cy + y) * WIDTH + cx + x] = ink if (x + 2 * y + cx // 8) % 5 == 0 \
+                        else paper
+    for _ in range(16 + rng.randrange(25)):
+        color = rng.randrange(16)
+        x0, y0 = rng.randrange(WIDTH - 6), rng.randrange(HEIGHT - 7)
+        for y in range(y0, y0 + 1 + rng.randrange(6)):
+            for x in range(x0, x0 + 1 + rng.randrange(5)):
+                pixels[y * WIDTH + x] = color
+    return pixels
+
+
+def make_picture(spec, path, fit, mode):
+    _, kind, seed = spec.split(":")
+    rng = random.Random("%s:%s" % (kind, seed))
+    if kind in ("hires", "multicolor", "fli"):
+        save(cells_picture(rng, kind), path)
+    elif kind == "photo":
+        if not fit:
+            raise Failed("photo pictures need --fit")
+        source = path + ".source.png"
+        photo_picture(rng).save(source)
+        r = run([fit, "-h" if mode == "-s" else mode, source, path], os.path.dirname(path))
+        if r.returncode != 0:
+            raise Failed("zarnit-fit: %s" % r.stderr.strip())
+    elif kind == "overlay":
+        save(overlay_picture(rng), path)
+    else:
+        raise Failed("unknown picture kind %s" % kind)
+
+
+# ---- the emulator ---------------------------------------------------------------------------
+
+def make_roms(acme, folder):
+    """Our KERNAL, BASIC that is all RTS, a character set of hollow boxes."""
+    kernal = os.path.join(folder, "kernal.bin")
+    r = run([acme, "-f", "plain", "-o", kernal, os.path.join(HERE, "kernal.a")], folder)
+    if r.returncode != 0 or os.path.getsize(kernal) != 8192:
+        raise Failed("the stand-in KERNAL does not assemble: %s" % r.stderr.strip())
+    basic = os.path.join(folder, "basic.bin")
+    with open(basic, "wb") as f:
+        f.write(bytes([0x60]) * 8192)
+    chargen = os.path.join(folder, "chargen.bin")
+    box = bytes([0xff, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xff])
+    with open(chargen, "wb") as f:
+        f.write(box * 512)
+    palette = os.path.join(folder, "zarnit.vpl")
+    with open(palette, "w") as f:
+        f.write("".join("%02X %02X %02X\n" % rgb for rgb in RGB))
+    return kernal, basic, chargen, palette
+
+
+def start_emulator(prg, roms, cycles, folder):
+    """Starts x64sc on the program, to stop after `cycles` with a screenshot."""
+    kernal, basic, chargen, palette = roms
+    os.makedirs(folder)
+    shutil.copy(prg, os.path.join(folder, "prog.prg"))
+    with open(os.path.join(folder, "mon.txt"), "w") as f:
+        # at the KERNAL's reset: load the program at its own address and go on
+        f.write('l "prog.prg" 0\nx\n')
+    command = ["xvfb-run", "-a", "x64sc", "-default", "-seed", "1", "-model", "c64",
+               "-kernal", kernal, "-basic", basic, "-chargen", chargen,
+               "+sound", "-sounddev", "dummy", "-drive8type", "0", "-warp",
+               "-VICIIextpal", "-VICIIpalette", palette, "-VICIIfilter", "0",
+               "-VICIIborders", "0", "-initbreak", "0xf000", "-moncommands", "mon.txt",
+               "-limitcycles", str(cycles), "-exitscreenshot", "shot.png"]
+    env = dict(os.environ, HOME=folder)
+    log = open(os.path.join(folder, "vice.log"), "w")
+    try:
+        return subprocess.Popen(command, cwd=folder, stdout=log, stderr=subprocess.STDOUT,
+                                env=env), log
+    except OSError as e:
+        log.close()
+        raise Failed("cannot start xvfb-run: %s" % e)
+
+
+def frame_of(folder):
+    path = os.path.join(folder, "shot.png")
+    if not os.path.exists(path):
+        with open(os.path.join(folder, "vice.log")) as f:
+            tail = f.read().strip().splitlines()[-3:]
+        raise Failed("x64sc wrote no screenshot: %s" % " / ".join(tail))
+    shot = Image.open(path).convert("RGB")
+    window = shot.crop((WINDOW_X, WINDOW_Y, WINDOW_X + WIDTH, WINDOW_Y + HEIGHT))
+    indices = []
+    for rgb in window.getdata():
+        if rgb not in INDEX:
+            raise Failed("screenshot colour %s is not in the palette" % (rgb,))
+        indices.append(INDEX[rgb])
+    return indices
+
+
+def frames(prg, roms, first_frame, work):
+    """The picture areas of frames `first_frame` and the next, each taken on raster line 300."""
+    first = first_frame * CYCLES_PER_FRAME + 300 * 63
+    runs = []
+    try:
+        for n, cycles in enumerate((first, first + CYCLES_PER_FRAME)):
+            runs.append((os.path.join(work, "frame%d" % n),)
+                        + start_emulator(prg, roms, cycles, os.path.join(work, "frame%d" % n)))
+        for _, process, _ in runs:
+            try:
+                process.wait(timeout=120)
+            except subprocess.TimeoutExpired:
+                raise Failed("x64sc did not stop")
+    finally:
+        for _, process, log in runs:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            log.close()
+    return [frame_of(folder) for folder, _, _ in runs]
+
+
+# ---- the check ------------------------------------------------------------------------------
+
+def rendered(view, options, name, out, work):
+    r = run([view] + options + [name, out], work)
+    if r.returncode != 0:
+        raise Failed("zarnit-view: %s" % r.stderr.strip())
+    image = Image.open(out).convert("RGB")
+    if image.size != (WIDTH, HEIGHT):
+        raise Failed("zarnit-view's render is %dx%d" % image.size)
+    return [INDEX.get(rgb, -1) for rgb in image.getdata()]
+
+
+def where(bad):
+    rows = sorted({i // WIDTH for i in bad})
+    columns = sorted({i % WIDTH for i in bad})
+    return "rows %d-%d, columns %d-%d" % (rows[0], rows[-1], columns[0], columns[-1])
+
+
+def check(args):
+    zarnit, view, acme, first_frame, keep = args["zarnit"], args["view"], args["acme"], \
+        args["frame"], args["keep"]
+    picture, options = args["picture"], args["options"]
+    mode = [o for o in options if o in MODES]
+    if len(mode) != 1:
+        raise Failed("give one of %s" % " ".join(MODES))
+    work = tempfile.mkdtemp(prefix="display_check.")
+    try:
+        name = "picture.png"
+        if picture.startswith("make:"):
+            make_picture(picture, os.path.join(work, name), args["fit"], mode[0])
+        else:
+            shutil.copy(os.path.abspath(picture), os.path.join(work, name))
+        r = run([zarnit] + options + ["-p", name], work, timeout=300)
+        if r.returncode != 0:
+            raise Failed("zarnit: %s" % (r.stderr.strip().splitlines() or ["?"])[-1])
+        sets = ""
+        if mode[0] == "-s":
+            with open(os.path.join(work, name + "-swap.a")) as f:
+                count = sum(1 for line in f if line.startswith("swap_"))
+            sets = " (%d sprite sets)" % count
+            if count < args["sets"]:
+                raise Failed("the overlay sprites come in %d sets, not %d or more"
+                             % (count, args["sets"]))
+        backgrounds = re.findall(r"bgcolor:\s*(\d+)", r.stdout + r.stderr)
+        view_options = [mode[0]]
+        if backgrounds:
+            view_options += ["-bg", backgrounds[0]]
+            if mode[0] in TWO_FRAMES:
+                view_options += ["-bg2", backgrounds[1] if len(backgrounds) > 1
+                                 else backgrounds[0]]
+        if mode[0] in TWO_FRAMES:
+            expected = [rendered(view, view_options + ["-frame", str(n)], name,
+                                 os.path.join(work, "view%d.png" % n), work) for n in (1, 2)]
+        else:
+            expected = [rendered(view, view_options, name, os.path.join(work, "view.png"), work)]
+        shots = frames(os.path.join(work, name + ".prg"), make_roms(acme, work), first_frame,
+                       work)
+        pairings = [(0, 1), (1, 0)] if len(expected) == 2 else [(0, 0)]
+        best = None
+        for pairing in pairings:
+            bad = [[i for i in range(WIDTH * HEIGHT) if shots[k][i] != expected[e][i]]
+                   for k, e in enumerate(pairing)]
+            if best is None or sum(map(len, bad)) < sum(map(len, best)):
+                best = bad
+        if keep:
+            os.makedirs(keep, exist_ok=True)
+            for n, shot in enumerate(shots, 1):
+                save(shot, os.path.join(keep, "frame%d.png" % n))
+            for n, render in enumerate(expected, 1):
+                save([max(p, 0) for p in render], os.path.join(keep, "render%d.png" % n))
+        wrong = sum(map(len, best))
+        detail = "; ".join("frame %d: %d pixels differ%s" % (
+            first_frame + n, len(b), " (%s)" % where(b) if b else "") for n, b in enumerate(best))
+        print("%s %s%s: %s [%s]" % (" ".join(options), picture, sets,
+                                   "exact" if wrong == 0 else "NOT exact", detail))
+        return 0 if wrong == 0 else 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def parse(argv):
+    args = {"zarnit": None, "view": None, "fit": None, "acme": "acme", "frame": 12,
+            "keep": None, "sets": 0}
+    rest = []
+    i = 0
+    while i < len(argv):
+        key = argv[i][2:] if argv[i].startswith("--") else None
+        if key in args:
+            if i + 1 >= len(argv):
+                raise Failed("%s needs a value" % argv[i])
+            args[key] = int(argv[i + 1]) if key in ("frame", "sets") else argv[i + 1]
+            i += 2
+        else:
+            rest.append(argv[i])
+            i += 1
+    if not args["zarnit"] or not args["view"] or len(rest) < 2:
+        raise Failed(__doc__.strip())
+    args["picture"], args["options"] = rest[0], rest[1:]
+    for key in ("zarnit", "view", "fit", "acme", "keep"):
+        if args[key] and os.sep in args[key]:
+            args[key] = os.path.abspath(args[key])
+    for tool in ("xvfb-run", "x64sc"):
+        if not shutil.which(tool):
+            raise Failed("%s not found (tools/setup.sh installs it)" % tool)
+    return args
+
+
+def main(argv):
+    try:
+        return check(parse(argv))
+    except Failed as e:
+        print("display_check: %s" % e, file=sys.stderr)
+        return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
