@@ -1,12 +1,17 @@
 # zarnit-studio: the page files built into the library, and the HTTP library it serves with
-# (Debian's cpp-httplib, a compiled library whose header declares what it holds).
+# (Boost.Beast, headers only, whose parser bounds the header and the decoded body and whose
+# streams take deadlines). The tests talk to the server through Debian's cpp-httplib client.
+find_package(Boost 1.74 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(Threads REQUIRED)
 target_link_libraries(zarnit_lib PUBLIC Threads::Threads)
-# Only the server's face sees the library's settings, so the rest builds as before.
-add_library(zarnit_studio_server STATIC ${CMAKE_SOURCE_DIR}/src/studio/http/studio_server.cpp)
-target_link_libraries(zarnit_studio_server PUBLIC zarnit_lib PRIVATE PkgConfig::HTTPLIB)
+# Only the server's face sees the HTTP library, so the rest builds as before.
+add_library(zarnit_studio_server STATIC
+    ${CMAKE_SOURCE_DIR}/src/studio/http/studio_server.cpp
+    ${CMAKE_SOURCE_DIR}/src/studio/http/request_intake.cpp
+    ${CMAKE_SOURCE_DIR}/src/studio/http/query_string.cpp)
+target_link_libraries(zarnit_studio_server PUBLIC zarnit_lib Boost::headers)
 
 set(studio_page_dir ${CMAKE_SOURCE_DIR}/src/studio/page)
 set(studio_page_source ${CMAKE_BINARY_DIR}/generated/studio_page_files.cpp)

@@ -11,7 +11,8 @@ packages=(
     libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libstb-dev
     acme
     cc1541 cbmconvert  # read back the disk images in the tests
-    libcpp-httplib-dev chromium
+    libboost-dev                   # the studio's HTTP server (Boost.Beast)
+    libcpp-httplib-dev chromium    # the studio tests' HTTP client, its page test's browser
 )
 # Node.js and npm from Debian, unless the machine has them already.
 command -v npm >/dev/null || packages+=(nodejs npm)

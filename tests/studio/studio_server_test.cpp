@@ -281,7 +281,7 @@ TEST_F(StudioServer, AnswersBadRequestsWithAStatusAndOneLine) {
         EXPECT_EQ(result->status, c.status);
         EXPECT_EQ(result->body, c.message);
     }
-    httplib::Result wrong_method = client().Post("/api/preview", "", "text/plain");
+    httplib::Result wrong_method = client().Post("/api/preview", "", "application/octet-stream");
     ASSERT_TRUE(wrong_method);
     EXPECT_EQ(wrong_method->status, 405);
 }
