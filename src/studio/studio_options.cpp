@@ -29,7 +29,10 @@ const std::array<mode_entry, 7> mode_table = {{
     {"escos-multicolor", {"-e", "-mc"}},
 }};
 
-const std::set<std::string> scale_names = {"fit", "fill", "stretch"};
+// "as-it-is" gives no option: zarnit-fit then takes a picture of the output's size 1:1 and
+// fits any other.
+const char* const as_it_is = "as-it-is";
+const std::set<std::string> scale_names = {as_it_is, "fit", "fill", "stretch"};
 
 // Parameters passed on to zarnit-fit as "--NAME VALUE".
 const std::array<const char*, 5> valued_options = {"dither", "brightness", "contrast", "saturation",
@@ -87,9 +90,12 @@ std::vector<std::string> fit_arguments_for(const request_parameters& parameters)
     }
     if (auto scale = parameters.find("scale"); scale != parameters.end()) {
         if (!scale_names.contains(scale->second)) {
-            throw error("unknown scale '" + scale->second + "'; use fit, fill or stretch");
+            throw error("unknown scale '" + scale->second +
+                        "'; use as-it-is, fit, fill or stretch");
         }
-        arguments.push_back("--" + scale->second);
+        if (scale->second != as_it_is) {
+            arguments.push_back("--" + scale->second);
+        }
     }
     for (const char* name : valued_options) {
         if (auto value = parameters.find(name); value != parameters.end()) {
