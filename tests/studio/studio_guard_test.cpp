@@ -14,6 +14,7 @@
 #include "studio/studio_service.h"
 #include "support/raw_http.h"
 #include "support/synthetic_pictures.h"
+#include "support/test_support.h"
 
 namespace zarnit {
 namespace {
@@ -228,6 +229,22 @@ TEST_F(StudioGuard, DropsSlowClientsWithoutHoldingUpOthers) {
         EXPECT_TRUE(client.get()) << "a slow client was not dropped";
     }
     stop = true;
+}
+
+// The program warns before it listens on an address other machines can reach. Both runs end
+// there: the first address is not this machine's, the second's port is taken.
+TEST_F(StudioGuard, WarnsThatItHasNoAuthenticationBeyondLoopback) {
+    testing_support::run_result network = testing_support::run_program(
+        ZARNIT_STUDIO_BINARY, {"--host", "192.0.2.1", "--port", "8064"}, ".");
+    EXPECT_EQ(network.exit_status, 2);
+    EXPECT_THAT(network.err, testing::StartsWith("zarnit-studio: warning: serving on 192.0.2.1, "
+                                                 "which other machines can reach; the studio "
+                                                 "has no authentication"));
+    testing_support::run_result loopback = testing_support::run_program(
+        ZARNIT_STUDIO_BINARY, {"--host", "127.0.0.1", "--port", std::to_string(port)}, ".");
+    EXPECT_EQ(loopback.exit_status, 2);
+    EXPECT_EQ(loopback.err,
+              "zarnit-studio: cannot listen on 127.0.0.1 port " + std::to_string(port) + "\n");
 }
 
 struct host_case {
