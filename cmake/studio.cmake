@@ -12,6 +12,10 @@ add_library(zarnit_studio_server STATIC
     ${CMAKE_SOURCE_DIR}/src/studio/http/request_intake.cpp
     ${CMAKE_SOURCE_DIR}/src/studio/http/query_string.cpp)
 target_link_libraries(zarnit_studio_server PUBLIC zarnit_lib Boost::headers)
+# GCC, with the sanitizers' instrumentation, takes the empty optional that Beast's parser
+# returns for a missing Content-Length for an uninitialised one, inside Beast's own code.
+target_compile_options(zarnit_studio_server PRIVATE
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 
 set(studio_page_dir ${CMAKE_SOURCE_DIR}/src/studio/page)
 set(studio_page_source ${CMAKE_BINARY_DIR}/generated/studio_page_files.cpp)
