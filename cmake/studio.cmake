@@ -1,12 +1,21 @@
 # zarnit-studio: the page files built into the library, and the HTTP library it serves with
-# (Debian's cpp-httplib, a compiled library whose header declares what it holds).
+# (Boost.Beast, headers only, whose parser bounds the header and the decoded body and whose
+# streams take deadlines). The tests talk to the server through Debian's cpp-httplib client.
+find_package(Boost 1.74 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(Threads REQUIRED)
 target_link_libraries(zarnit_lib PUBLIC Threads::Threads)
-# Only the server's face sees the library's settings, so the rest builds as before.
-add_library(zarnit_studio_server STATIC ${CMAKE_SOURCE_DIR}/src/studio/http/studio_server.cpp)
-target_link_libraries(zarnit_studio_server PUBLIC zarnit_lib PRIVATE PkgConfig::HTTPLIB)
+# Only the server's face sees the HTTP library, so the rest builds as before.
+add_library(zarnit_studio_server STATIC
+    ${CMAKE_SOURCE_DIR}/src/studio/http/studio_server.cpp
+    ${CMAKE_SOURCE_DIR}/src/studio/http/request_intake.cpp
+    ${CMAKE_SOURCE_DIR}/src/studio/http/query_string.cpp)
+target_link_libraries(zarnit_studio_server PUBLIC zarnit_lib Boost::headers)
+# GCC, with the sanitizers' instrumentation, takes the empty optional that Beast's parser
+# returns for a missing Content-Length for an uninitialised one, inside Beast's own code.
+target_compile_options(zarnit_studio_server PRIVATE
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 target_compile_options(zarnit_studio_server PRIVATE ${ZARNIT_COVERAGE_HOOKS})
 
 set(studio_page_dir ${CMAKE_SOURCE_DIR}/src/studio/page)

@@ -171,6 +171,18 @@ void write_studio_request_seeds(const std::string& folder) {
         std::string("\0\x05", 2) + "picture=@&kind=editor&mode=hires",
         std::string("\x01\x02", 2) + "name=x.gif\nGIF89a",
         std::string("\0\x09", 2) + "/api/preview",
+        // Raw HTTP, as a client sends it to 127.0.0.1:8080.
+        "\xFFGET /api/preview?picture=@&mode=hires HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n",
+        "\xFFPOST /api/picture?name=x.gif HTTP/1.1\r\nHost: localhost:8080\r\n"
+        "Origin: http://localhost:8080\r\nContent-Type: application/octet-stream\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n3\r\nGIF\r\n3;ext=1\r\n89a\r\n0\r\nX-T: 1\r\n\r\n",
+        "\xFFPOST /api/picture?name=x.png HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n"
+        "Content-Type: application/octet-stream\r\nContent-Encoding: gzip\r\n"
+        "Content-Length: 4\r\n\r\n\x1f\x8b\x08\x00",
+        "\xFFPOST /api/picture HTTP/1.1\r\nHost: evil.example:8080\r\n"
+        "Origin: http://evil.example\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\nabc",
+        "\xFFPOST /api/picture HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nTransfer-Encoding: gzip, "
+        "chunked\r\nContent-Length: 99999999999\r\n\r\n",
     };
     int number = 0;
     for (const std::string& request : requests) {

@@ -1,5 +1,9 @@
-// Feeds requests to zarnit-studio's request handling (the service behind the HTTP face),
-// as the server would hand them over after parsing HTTP. An input is
+// Feeds requests to zarnit-studio's request handling. An input whose first byte is 0xFF is
+// the bytes of an HTTP request as a client sends them: they go through the server's own
+// reading (the HTTP parser, chunked bodies, the checks of Host, Origin, type and encodings
+// and the limits on header and body) to the service, with the server listening on
+// 127.0.0.1:8080. Any other input is a request for the service behind the HTTP face, as the
+// server hands it over after reading it:
 //
 //   METHOD-BYTE PATH-BYTE query-string '\n' body
 //
@@ -20,6 +24,8 @@
 
 #include "common/parallel_tasks.h"
 #include "picture/png_writer.h"
+#include "studio/http/request_intake.h"
+#include "studio/request_guard.h"
 #include "studio/studio_service.h"
 
 namespace {
@@ -30,7 +36,9 @@ using zarnit::http_request;
 const std::array<const char*, 4> methods = {"GET", "POST", "PUT", "HEAD"};
 const std::array<const char*, 7> paths = {
     "/", "/studio.js", "/api/picture", "/api/preview", "/api/files", "/api/file", "/api/palette"};
-const std::set<int> known_statuses = {200, 400, 404, 405, 409, 413, 501, 503};
+const std::set<int> known_statuses = {200, 400, 403, 404, 405, 409, 413, 415, 421, 431, 501, 503};
+// Raw HTTP requests start with this byte.
+constexpr std::uint8_t raw_request_byte = 0xFF;
 
 // Fits run on the calling thread alone: worker threads kept from one input to the next, with
 // their memory, would look like leaks to libFuzzer, which then runs every input twice.
@@ -91,12 +99,14 @@ zarnit::request_parameters parse_query(const std::string& query) {
     return parameters;
 }
 
-}  // namespace
+http_answer answer_raw(const std::uint8_t* data, std::size_t size) {
+    static const zarnit::request_guard guard("127.0.0.1", 8080);
+    stored_id();  // so that a request may name the stored picture
+    return zarnit::answer_request_bytes({reinterpret_cast<const char*>(data), size}, service(),
+                                        guard);
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) {
-        return 0;
-    }
+http_answer answer_parsed(const std::uint8_t* data, std::size_t size) {
     std::string rest(reinterpret_cast<const char*>(data) + 2, size - 2);
     std::size_t newline = rest.find('\n');
     std::string query = rest.substr(0, newline);
@@ -105,8 +115,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.path = data[1] < paths.size() ? paths[data[1]] : query;
     request.parameters = parse_query(query);
     request.body = newline == std::string::npos ? "" : rest.substr(newline + 1);
+    return service().handle(request);
+}
 
-    http_answer answer = service().handle(request);
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    http_answer answer =
+        data[0] == raw_request_byte ? answer_raw(data + 1, size - 1) : answer_parsed(data, size);
     if (!known_statuses.contains(answer.status)) {
         fail("unexpected status", std::to_string(answer.status));
     }

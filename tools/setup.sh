@@ -10,7 +10,8 @@ set -euo pipefail
 packages=(
     g++ cmake make pkg-config
     libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libstb-dev
-    libcpp-httplib-dev
+    libboost-dev        # the studio's HTTP server (Boost.Beast)
+    libcpp-httplib-dev  # the studio tests' HTTP client
     acme
 )
 programs_only=false

@@ -12,6 +12,10 @@
 namespace zarnit {
 namespace {
 
+// "as-it-is" chooses no scaling: the fitter then takes a picture of the output's size 1:1 and
+// fits any other, as zarnit-fit does without a scaling option.
+const char* const as_it_is = "as-it-is";
+
 const std::array<std::pair<const char*, scale_kind>, 3> scale_names = {{
     {"fit", scale_kind::fit},
     {"fill", scale_kind::fill},
@@ -39,7 +43,7 @@ scale_kind find_scale(const std::string& name) {
             return kind;
         }
     }
-    throw error("unknown scale '" + name + "'; use fit, fill or stretch");
+    throw error("unknown scale '" + name + "'; use as-it-is, fit, fill or stretch");
 }
 
 int parse_border(const std::string& text) {
@@ -83,7 +87,7 @@ studio_options parse_studio_options(const request_parameters& parameters) {
     const mode_row& mode = find_mode(options.mode_name);
     options.fit.mode = mode.kind;
     options.fit.halve_width = mode.halve_width;
-    if (auto scale = parameters.find("scale"); scale != parameters.end()) {
+    if (auto scale = parameters.find("scale"); scale != parameters.end() && scale->second != as_it_is) {
         options.fit.scale = find_scale(scale->second);
         options.fit.scale_chosen = true;
     }

@@ -160,7 +160,11 @@ studio_file make_studio_file(const rgb_image& source, const std::string& picture
     }
     studio_file file;
     file.name = studio_file_name(picture_name, kind, options);
-    fit_result fit = fit_picture(source, options.fit);
+    // A TruePaint file holds both MCI frames on one background, as zarnit-fit makes it.
+    fit_options fit_wanted = options.fit;
+    fit_wanted.one_background = kind == studio_file_kind::editor &&
+                                editor_format_of(options.fit.mode) == editor_format::true_paint;
+    fit_result fit = fit_picture(source, fit_wanted);
     if (kind == studio_file_kind::fitted) {
         file.bytes = encode_png(fit.output);
         return file;

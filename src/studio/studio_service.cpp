@@ -9,6 +9,7 @@
 #include "color/palette.h"
 #include "common/error.h"
 #include "picture/picture_reader.h"
+#include "studio/applied_scaling.h"
 #include "studio/studio_page.h"
 
 namespace zarnit {
@@ -221,6 +222,7 @@ http_answer studio_service::preview(const http_request& request) {
                       {"X-Max-Error", number(shown.max_error)},
                       {"X-Server-Time", number(milliseconds)},
                       {"X-Server-Cpu-Time", number(thread_cpu_milliseconds() - start_cpu)},
+                      {"X-Scaling", applied_scaling(*picture.image, options.fit)},
                       {"Cache-Control", "no-store"}};
     return answer;
 }

@@ -125,9 +125,28 @@ try {
   await waitForPreview(page, {mode: 'multicolor', dither: 'bayer4'});
   const size = await page.$eval('#preview', (img) => [img.naturalWidth, img.naturalHeight]);
   check(size[0] === 320 && size[1] === 200, `the preview is 320 x 200 (${size})`);
-  const expected = commandLine(['-mc', '--fit', '--dither', 'bayer4'], ['-mc']);
+  // The sample has the mode's size: by default it is taken as it is, as zarnit-fit does.
+  const expected = commandLine(['-mc', '--dither', 'bayer4'], ['-mc']);
   check(expected.view.equals(await previewBytes(page)),
         'the preview equals zarnit-view of zarnit of zarnit-fit');
+  const scaling = await page.$eval('#scaling', (e) => e.textContent);
+  check(scaling === 'Scaling: as it is (1:1)', `the page says which scaling it applied (${scaling})`);
+
+  // On a window 1200 pixels wide, source and preview side by side at one size, and the
+  // pixels of an enlarged picture stay square.
+  await page.setViewport({width: 1200, height: 900});
+  const boxes = await page.evaluate(() => ['source', 'preview'].map((id) => {
+    const box = document.getElementById(id).getBoundingClientRect();
+    return {left: box.left, right: box.right, top: box.top, width: box.width, height: box.height,
+            rendering: getComputedStyle(document.getElementById(id)).imageRendering};
+  }));
+  const [sourceBox, previewBox] = boxes;
+  check(sourceBox.right <= previewBox.left && Math.abs(sourceBox.top - previewBox.top) < 1 &&
+            Math.abs(sourceBox.width - previewBox.width) < 1 &&
+            Math.abs(sourceBox.height - previewBox.height) < 1 && sourceBox.width >= 320,
+        `source and preview side by side at one size at 1200 pixels (${JSON.stringify(boxes)})`);
+  check(boxes.every((box) => box.rendering === 'pixelated'), 'enlarged pixels stay square');
+  await page.setViewport({width: 1480, height: 1000});
 
   if (args.screenshot) await page.screenshot({path: args.screenshot});
 

@@ -137,6 +137,24 @@ std::vector<std::string> printed_colors(const std::string& out) {
     return options;
 }
 
+// What zarnit and zarnit-view make of a fitted picture in `dir`: the preview's PNG.
+std::string command_line_view(scoped_temp_dir& dir, const std::vector<std::string>& mode_options,
+                              const std::string& fitted) {
+    std::vector<std::string> convert = mode_options;
+    convert.push_back(fitted);
+    run_result converted = testing_support::run_zarnit(convert, dir.path().string());
+    EXPECT_EQ(converted.exit_status, 0) << converted.err;
+    std::vector<std::string> view = mode_options;
+    for (const std::string& option : printed_colors(converted.out)) {
+        view.push_back(option);
+    }
+    int width = read_picture(dir.file(fitted)).width;
+    view.insert(view.end(), {"-width", std::to_string(width), fitted, "view.png"});
+    run_result viewed = run_program(ZARNIT_VIEW_BINARY, view, dir.path().string());
+    EXPECT_EQ(viewed.exit_status, 0) << viewed.err;
+    return as_string(file_bytes(dir.file("view.png")));
+}
+
 class StudioPreview : public StudioServer, public testing::WithParamInterface<preview_case> {};
 
 TEST_P(StudioPreview, EqualsTheCommandLines) {
@@ -152,20 +170,8 @@ TEST_P(StudioPreview, EqualsTheCommandLines) {
     std::vector<std::string> fit = c.fit_options;
     fit.insert(fit.end(), {"photo.png", "fit.png"});
     ASSERT_EQ(run_program(ZARNIT_FIT_BINARY, fit, dir.path().string()).exit_status, 0);
-    std::vector<std::string> convert = c.mode_options;
-    convert.push_back("fit.png");
-    run_result converted = testing_support::run_zarnit(convert, dir.path().string());
-    ASSERT_EQ(converted.exit_status, 0) << converted.err;
-    std::vector<std::string> view = c.mode_options;
-    for (const std::string& option : printed_colors(converted.out)) {
-        view.push_back(option);
-    }
-    int width = read_picture(dir.file("fit.png")).width;
-    view.insert(view.end(), {"-width", std::to_string(width), "fit.png", "view.png"});
-    run_result viewed = run_program(ZARNIT_VIEW_BINARY, view, dir.path().string());
-    ASSERT_EQ(viewed.exit_status, 0) << viewed.err;
 
-    EXPECT_TRUE(page->body == as_string(file_bytes(dir.file("view.png"))))
+    EXPECT_TRUE(page->body == command_line_view(dir, c.mode_options, "fit.png"))
         << "the preview differs from zarnit-view's picture";
     // The fitted picture offered for download is zarnit-fit's.
     httplib::Result fitted = get("/api/file?picture=" + id + "&kind=fitted&" + c.query);
@@ -175,6 +181,120 @@ TEST_P(StudioPreview, EqualsTheCommandLines) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, StudioPreview, testing::ValuesIn(preview_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One mode as the page names it, on the command lines, with the files it offers.
+struct mode_case {
+    const char* name;
+    std::string mode;
+    std::vector<std::string> fit_options;
+    std::vector<std::string> mode_options;
+    std::string editor_extension;  ///< empty where no editor file holds the mode
+    bool has_program;
+};
+
+const mode_case mode_cases[] = {
+    {"Hires", "hires", {"-h"}, {"-h"}, ".art", true},
+    {"Multicolor", "multicolor", {"-mc"}, {"-mc"}, ".kla", true},
+    {"Fli", "fli", {"-fli"}, {"-fli"}, ".bml", true},
+    {"Mci", "mci", {"-mci"}, {"-mci"}, ".mci", true},
+    {"Asslace", "asslace", {"-ass"}, {"-ass"}, "", true},
+    {"EscosHires", "escos-hires", {"-e"}, {"-e"}, "", false},
+    {"EscosMulticolor", "escos-multicolor", {"-e", "-mc"}, {"-e", "-mc"}, "", false},
+};
+
+class StudioAsItIs : public StudioServer, public testing::WithParamInterface<mode_case> {
+protected:
+    // zarnit-fit's one output of `input` in `dir`, as bytes.
+    static std::string command_line_file(scoped_temp_dir& dir, const mode_case& c,
+                                         const std::string& input, const std::string& output) {
+        std::vector<std::string> fit = c.fit_options;
+        fit.insert(fit.end(), {input, output});
+        run_result made = run_program(ZARNIT_FIT_BINARY, fit, dir.path().string());
+        EXPECT_EQ(made.exit_status, 0) << made.err;
+        return as_string(file_bytes(dir.file(output)));
+    }
+
+    // The studio's file of this kind for the picture, with the page's default scaling.
+    static std::string studio_file(const std::string& id, const mode_case& c,
+                                   const std::string& kind) {
+        httplib::Result file =
+            get("/api/file?picture=" + id + "&scale=as-it-is&mode=" + c.mode + "&kind=" + kind);
+        EXPECT_TRUE(file && file->status == 200) << (file ? file->body : "no answer");
+        return file ? file->body : "";
+    }
+
+    // Uploads a picture and checks that its preview is taken 1:1 and equals the command
+    // lines' preview, and that every file the studio offers equals zarnit-fit's.
+    static void check_as_the_command_lines(scoped_temp_dir& dir, const mode_case& c,
+                                           const std::string& input) {
+        std::string bytes = as_string(file_bytes(dir.file(input)));
+        httplib::Result uploaded = upload(input, bytes);
+        ASSERT_TRUE(uploaded && uploaded->status == 200);
+        std::string id = uploaded->body.substr(uploaded->body.find("\"picture\": \"") + 12, 32);
+        httplib::Result page = get("/api/preview?picture=" + id + "&scale=as-it-is&mode=" + c.mode);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->status, 200) << page->body;
+        EXPECT_EQ(page->get_header_value("X-Scaling"), "as it is (1:1)");
+
+        std::string fitted = command_line_file(dir, c, input, "out.png");
+        EXPECT_TRUE(studio_file(id, c, "fitted") == fitted) << "fitted picture";
+        EXPECT_TRUE(page->body == command_line_view(dir, c.mode_options, "out.png"))
+            << "the preview differs from the command lines'";
+        if (!c.editor_extension.empty()) {
+            EXPECT_TRUE(studio_file(id, c, "editor") ==
+                        command_line_file(dir, c, input, "out" + c.editor_extension))
+                << "editor file";
+        }
+        if (c.has_program) {
+            EXPECT_TRUE(studio_file(id, c, "prg") == command_line_file(dir, c, input, "out.prg"))
+                << "program";
+            EXPECT_TRUE(studio_file(id, c, "d64") == command_line_file(dir, c, input, "out.d64"))
+                << "disk image";
+        }
+    }
+};
+
+// A picture of the mode's size is taken 1:1, and one that already keeps the mode's limits
+// comes out unchanged, in the studio as on the command line.
+TEST_P(StudioAsItIs, TakesAPictureOfTheModesSizeAsTheCommandLineDoes) {
+    const mode_case& c = GetParam();
+    scoped_temp_dir dir;
+    testing_support::write_bytes(dir.file("photo.png"), photo);
+    command_line_file(dir, c, "photo.png", "drawing.png");
+    rgb_image drawing = read_picture(dir.file("drawing.png"));
+    testing_support::write_bytes(
+        dir.file("sized.png"),
+        encode_png(testing_support::photo_like_picture(drawing.width, drawing.height, 11)));
+    {
+        SCOPED_TRACE("a photo of the mode's size");
+        check_as_the_command_lines(dir, c, "sized.png");
+    }
+    {
+        SCOPED_TRACE("a drawing that keeps the mode's limits");
+        check_as_the_command_lines(dir, c, "drawing.png");
+        EXPECT_TRUE(as_string(file_bytes(dir.file("out.png"))) ==
+                    as_string(file_bytes(dir.file("drawing.png"))))
+            << "the drawing did not come out unchanged";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StudioAsItIs, testing::ValuesIn(mode_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StudioServer, SaysWhichScalingItApplied) {
+    std::string id = upload_photo();  // 400 x 300
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "fit (the picture is 400 x 300, not the mode's 320 x 200)"},
+        {"&scale=as-it-is", "fit (the picture is 400 x 300, not the mode's 320 x 200)"},
+        {"&scale=fill", "fill"},
+        {"&mode=escos-hires", "fit (the picture is 400 x 300, not the mode's 624 x 210)"},
+    };
+    for (const auto& [query, scaling] : cases) {
+        httplib::Result page = get("/api/preview?picture=" + id + "&dither=none" + query);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->get_header_value("X-Scaling"), scaling) << query;
+    }
+}
 
 TEST_F(StudioServer, ServesThePageItsFilesAndThePalette) {
     httplib::Result page = get("/");
@@ -281,7 +401,7 @@ TEST_F(StudioServer, AnswersBadRequestsWithAStatusAndOneLine) {
         EXPECT_EQ(result->status, c.status);
         EXPECT_EQ(result->body, c.message);
     }
-    httplib::Result wrong_method = client().Post("/api/preview", "", "text/plain");
+    httplib::Result wrong_method = client().Post("/api/preview", "", "application/octet-stream");
     ASSERT_TRUE(wrong_method);
     EXPECT_EQ(wrong_method->status, 405);
 }

@@ -7,6 +7,7 @@
 
 #include "common/project_version.h"
 #include "studio/http/studio_server.h"
+#include "studio/request_guard.h"
 #include "studio/studio_command_line.h"
 #include "studio/studio_service.h"
 
@@ -39,6 +40,13 @@ int main(int argc, char** argv) {
         sigaddset(&signals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+        if (!zarnit::is_loopback_host(line.host)) {
+            std::fprintf(stderr,
+                         "zarnit-studio: warning: serving on %s, which other machines can reach; "
+                         "the studio has no authentication, so anyone who reaches it can use "
+                         "it\n",
+                         line.host.c_str());
+        }
         zarnit::studio_service service({zarnit::studio_tool_dir(argc > 0 ? argv[0] : "")}, {});
         zarnit::studio_server server(service);
         int port = server.bind(line.host, line.port);

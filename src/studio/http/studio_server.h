@@ -6,14 +6,13 @@
 
 #include "studio/studio_service.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace zarnit {
 
-/// The HTTP face of the studio: it hands every request to the service and sends back its
-/// answer. Requests are served by a small pool of threads.
+/// The HTTP face of the studio: it reads requests, refuses those that are not from the studio's
+/// own page or that overstep its limits before reading their bodies, hands the others to the
+/// service and sends back its answers. Connections are served by waiting on the network, not
+/// by holding a thread each, so slow clients hold up no one; the service's work runs on a
+/// small pool of threads of its own.
 class studio_server {
 public:
     explicit studio_server(studio_service& service);
@@ -22,7 +21,7 @@ public:
     studio_server& operator=(const studio_server&) = delete;
 
     /// Listens on `host` and `port` (0: any free port) and returns the port; throws when the
-    /// address cannot be had.
+    /// address cannot be had. Only requests for this address are served.
     int bind(const std::string& host, int port);
     /// Serves until stop(); throws when serving fails.
     void run();
@@ -32,7 +31,8 @@ public:
     bool is_running() const;
 
 private:
-    std::unique_ptr<httplib::Server> m_server;
+    struct impl;
+    std::unique_ptr<impl> m_impl;
 };
 
 }  // namespace zarnit

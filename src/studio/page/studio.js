@@ -10,6 +10,7 @@ const preview = document.getElementById('preview');
 const border = document.getElementById('border');
 const status = document.getElementById('status');
 const errorFigure = document.getElementById('error-figure');
+const scaling = document.getElementById('scaling');
 const downloads = document.getElementById('downloads');
 const showAll = document.getElementById('show-all');
 const allModes = document.getElementById('all-modes');
@@ -130,6 +131,7 @@ async function update() {
     preview.dataset.state = 'ready';
     status.textContent =
         `(${Math.round(serverTime)} ms on the server, ${Math.round(pageTime)} ms in all)`;
+    scaling.textContent = `Scaling: ${response.headers.get('X-Scaling')}`;
     errorFigure.textContent = `Error (CIEDE2000 against the scaled source): mean ` +
         `${response.headers.get('X-Mean-Error')}, worst ${response.headers.get('X-Max-Error')}`;
     listDownloads(query);
