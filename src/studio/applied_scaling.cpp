@@ -1,7 +1,7 @@
 #include "studio/applied_scaling.h"
 
-#include "fit/fit_geometry.h"
-#include "fit/one_to_one.h"
+#include "fit/target/fit_geometry.h"
+#include "fit/target/one_to_one.h"
 
 namespace zarnit {
 namespace {

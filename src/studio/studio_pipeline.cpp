@@ -163,7 +163,7 @@ studio_file make_studio_file(const rgb_image& source, const std::string& picture
     // A TruePaint file holds both MCI frames on one background, as zarnit-fit makes it.
     fit_options fit_wanted = options.fit;
     fit_wanted.one_background = kind == studio_file_kind::editor &&
-                                editor_format_of(options.fit.mode) == editor_format::true_paint;
+                                editor_format_of(options) == editor_format::true_paint;
     fit_result fit = fit_picture(source, fit_wanted);
     if (kind == studio_file_kind::fitted) {
         file.bytes = encode_png(fit.output);
