@@ -22,7 +22,7 @@ if ! $programs_only; then
         cc1541 cbmconvert  # read back the disk images in the tests
         chromium
         mandoc dpkg-dev file  # the install check: man page lint, cpack -G DEB
-        vice xvfb python3 python3-pil  # the display programs in a cycle-exact C64 (label emulator)
+        vice xvfb xauth python3 python3-pil  # the display programs in a cycle-exact C64 (label emulator)
     )
     # Node.js and npm from Debian, unless the machine has them already.
     command -v npm >/dev/null || packages+=(nodejs npm)
