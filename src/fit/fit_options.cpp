@@ -22,6 +22,12 @@ const std::array<std::pair<const char*, dither_kind>, 6> dither_names = {{
     {"atkinson", dither_kind::atkinson},
 }};
 
+const std::array<std::pair<const char*, scale_kind>, 3> scale_names = {{
+    {"fit", scale_kind::fit},
+    {"fill", scale_kind::fill},
+    {"stretch", scale_kind::stretch},
+}};
+
 double parse_ranged(const std::string& option, const std::string& text, double low, double high) {
     double value = parse_number(option, text);
     if (value < low || value > high) {
@@ -94,6 +100,25 @@ std::string dither_name(dither_kind kind) {
         }
     }
     return "none";
+}
+
+std::string scale_name(scale_kind kind) {
+    for (const auto& [name, value] : scale_names) {
+        if (value == kind) {
+            return name;
+        }
+    }
+    return "fit";
+}
+
+bool find_scale_kind(const std::string& name, scale_kind& kind) {
+    for (const auto& [text, value] : scale_names) {
+        if (name == text) {
+            kind = value;
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string zarnit_mode_options(fit_mode mode, bool halve_width) {

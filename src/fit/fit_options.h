@@ -68,6 +68,11 @@ void set_tone(tone_settings& tone, const std::string& option, const std::string&
 /// The name of a dither setting as the command line spells it.
 std::string dither_name(dither_kind kind);
 
+/// The name of a scaling as the options spell it without their dashes ("fit", "fill",
+/// "stretch"), and back: false for a name that is none of them.
+std::string scale_name(scale_kind kind);
+bool find_scale_kind(const std::string& name, scale_kind& kind);
+
 /// The zarnit options that convert a picture prepared in this mode.
 std::string zarnit_mode_options(fit_mode mode, bool halve_width);
 

@@ -4,21 +4,6 @@
 #include "fit/target/one_to_one.h"
 
 namespace zarnit {
-namespace {
-
-const char* scale_name(scale_kind kind) {
-    switch (kind) {
-        case scale_kind::fit:
-            return "fit";
-        case scale_kind::fill:
-            return "fill";
-        case scale_kind::stretch:
-            return "stretch";
-    }
-    return "fit";
-}
-
-}  // namespace
 
 std::string applied_scaling(const rgb_image& source, const fit_options& options) {
     fit_geometry geometry = geometry_for(options);

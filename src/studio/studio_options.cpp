@@ -16,12 +16,6 @@ namespace {
 // fits any other, as zarnit-fit does without a scaling option.
 const char* const as_it_is = "as-it-is";
 
-const std::array<std::pair<const char*, scale_kind>, 3> scale_names = {{
-    {"fit", scale_kind::fit},
-    {"fill", scale_kind::fill},
-    {"stretch", scale_kind::stretch},
-}};
-
 // The tone parameters, read as zarnit-fit reads "--NAME VALUE".
 const std::array<const char*, 4> tone_parameters = {"brightness", "contrast", "saturation",
                                                     "gamma"};
@@ -38,10 +32,9 @@ const mode_row& find_mode(const std::string& name) {
 }
 
 scale_kind find_scale(const std::string& name) {
-    for (const auto& [text, kind] : scale_names) {
-        if (name == text) {
-            return kind;
-        }
+    scale_kind kind = scale_kind::fit;
+    if (find_scale_kind(name, kind)) {
+        return kind;
     }
     throw error("unknown scale '" + name + "'; use as-it-is, fit, fill or stretch");
 }
@@ -87,7 +80,8 @@ studio_options parse_studio_options(const request_parameters& parameters) {
     const mode_row& mode = find_mode(options.mode_name);
     options.fit.mode = mode.kind;
     options.fit.halve_width = mode.halve_width;
-    if (auto scale = parameters.find("scale"); scale != parameters.end() && scale->second != as_it_is) {
+    if (auto scale = parameters.find("scale");
+        scale != parameters.end() && scale->second != as_it_is) {
         options.fit.scale = find_scale(scale->second);
         options.fit.scale_chosen = true;
     }

@@ -127,8 +127,8 @@ def overlay_picture(rng):
     return pixels
 
 
-def make_picture(spec, path, fit, mode):
-    _, kind, seed = spec.split(":")
+def make_picture(recipe, path, fit, mode):
+    _, kind, seed = recipe.split(":")
     rng = random.Random("%s:%s" % (kind, seed))
     if kind in ("hires", "multicolor", "fli"):
         save(cells_picture(rng, kind), path)
