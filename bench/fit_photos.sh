@@ -2,6 +2,11 @@
 # Runs fit_quality_bench on eight colour photos from scikit-image's sample data, which
 # Debian ships in the package python3-skimage. The package is downloaded with apt-get and
 # unpacked into a cache folder, not installed; the photos stay out of the repository.
+# Each result is judged three ways: the blurred colour error, SSIM of the blurred luminance
+# and, when Debian's butteraugli is installed (apt-get install butteraugli), its distance.
+# ZARNIT_BENCH_QUICK=1 measures the default dither only, ZARNIT_BENCH_MODE=-mc one mode,
+# ZARNIT_BENCH_PER_PHOTO=1 prints every photo's figures, ZARNIT_FIT=path measures another
+# zarnit-fit (a build before a change).
 #
 # usage: bench/fit_photos.sh [--jpeg] [build folder]   (default build; configured with
 #        -DZARNIT_BUILD_BENCH=ON). --jpeg runs jpeg_fit_bench on the first photo instead.

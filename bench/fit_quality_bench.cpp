@@ -34,6 +34,7 @@
 #include "color/lab_color.h"
 #include "color/light_mix.h"
 #include "color/palette.h"
+#include "color/structural_similarity.h"
 #include "common/c64.h"
 #include "fit/fit_pipeline.h"
 #include "fit/target/fit_geometry.h"
@@ -287,8 +288,33 @@ int first_measured_column(const mode_entry& mode) {
 struct measure {
     double blurred = 0;
     double sharp = 0;
+    double ssim = 0;         ///< of the luminance seen from afar
+    double butteraugli = 0;  ///< of the pictures themselves; negative without the program
     bool ok = false;
 };
+
+rgb_image from_column(const rgb_image& picture, int first_column) {
+    rgb_image part{picture.width - first_column, picture.height, {}};
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = first_column; x < picture.width; ++x) {
+            part.pixels.push_back(picture.at(x, y));
+        }
+    }
+    return part;
+}
+
+// Debian's butteraugli, when it is installed: its distance between the two pictures.
+double butteraugli_distance(const fs::path& dir, const rgb_image& reference, const rgb_image& shown,
+                            int first_column) {
+    const char* program = "/usr/bin/butteraugli";
+    if (!fs::exists(program)) {
+        return -1;
+    }
+    write_png((dir / "judged-reference.png").string(), from_column(reference, first_column));
+    write_png((dir / "judged-shown.png").string(), from_column(shown, first_column));
+    run_output judged = run(program, {"judged-reference.png", "judged-shown.png"}, dir);
+    return judged.status == 0 ? std::atof(judged.out.c_str()) : -1;
+}
 
 double mean_ciede2000(const rgb_image& a, const rgb_image& b, int first_column) {
     double sum = 0;
@@ -312,6 +338,8 @@ measure judge(const fs::path& dir, const rgb_image& reference, const mode_entry&
     }
     m.sharp = mean_ciede2000(reference, shown, first_column);
     m.blurred = blurred_error(reference, shown, first_column);
+    m.ssim = structural_similarity(seen_from_afar(reference), seen_from_afar(shown), first_column);
+    m.butteraugli = butteraugli_distance(dir, reference, shown, first_column);
     m.ok = true;
     return m;
 }
@@ -381,19 +409,23 @@ int main(int argc, char** argv) {
     }
 
     std::printf("%zu pictures, each 320 x 200, taken 1:1.\n", photos.size());
-    std::printf("ratio: mean CIEDE2000 between the picture and what the screen shows, both\n"
-                "blurred by a Gaussian of sigma 1 in linear light, divided by the same for a\n"
-                "naive per-cell render (hires for -h, multicolor for the rest), mean over the\n"
-                "pictures; lower is better. FLI leaves out the 24 leftmost pixels; MCI and\n"
-                "Asslace mix both frames in linear light. blurred, sharp: the mean CIEDE2000.\n\n");
+    std::printf(
+        "ratio: mean CIEDE2000 between the picture and what the screen shows, both\n"
+        "blurred by a Gaussian of sigma 1 in linear light, divided by the same for a\n"
+        "naive per-cell render (hires for -h, multicolor for the rest), mean over the\n"
+        "pictures; lower is better. FLI leaves out the 24 leftmost pixels; MCI and\n"
+        "Asslace mix both frames in linear light. blurred, sharp: the mean CIEDE2000.\n"
+        "ssim: SSIM of the luminance, both blurred as above (higher is better).\n"
+        "butter: butteraugli's distance of the unblurred pictures (lower is better;\n"
+        "-1 without Debian's butteraugli). FLI is judged without its 24 leftmost pixels.\n\n");
     std::vector<naive_errors> naive;
     for (const auto& [name, picture] : photos) {
         naive.push_back(naive_of(dir, picture));
         std::printf("naive %-24s -h %6.3f  -mc %6.3f\n", name.c_str(), naive.back().hires.blurred,
                     naive.back().multicolor.blurred);
     }
-    std::printf("\n%-6s %-16s %7s %8s %8s %8s\n", "mode", "dither", "ratio", "blurred", "sharp",
-                "fit ms");
+    std::printf("\n%-6s %-16s %7s %8s %8s %6s %6s %8s\n", "mode", "dither", "ratio", "blurred",
+                "sharp", "ssim", "butter", "fit ms");
     // ZARNIT_BENCH_QUICK=1: the default dither only and no timing, for trying out a change.
     bool quick = std::getenv("ZARNIT_BENCH_QUICK") != nullptr;
     std::vector<const char*> settings = {"none", "bayer4", "bayer8", "floyd-steinberg", "atkinson"};
@@ -404,6 +436,8 @@ int main(int argc, char** argv) {
                                          {"-mci", fit_mode::mci, false},
                                          {"-ass", fit_mode::asslace, false}};
     std::map<std::string, std::vector<double>> default_ratios;
+    // ZARNIT_BENCH_PER_PHOTO=1: each picture's figures under each row.
+    bool per_photo_lines = std::getenv("ZARNIT_BENCH_PER_PHOTO") != nullptr;
     // ZARNIT_BENCH_MODE=-ass: that mode only.
     const char* only_mode = std::getenv("ZARNIT_BENCH_MODE");
     for (const mode_entry& mode : measured_modes) {
@@ -414,6 +448,9 @@ int main(int argc, char** argv) {
             double ratio_sum = 0;
             double blurred_sum = 0;
             double sharp_sum = 0;
+            double ssim_sum = 0;
+            double butteraugli_sum = 0;
+            std::string per_photo;
             double fit_ms = 0;
             int failures = 0;
             for (std::size_t p = 0; p < photos.size(); ++p) {
@@ -443,12 +480,22 @@ int main(int argc, char** argv) {
                 ratio_sum += ratio;
                 blurred_sum += m.blurred;
                 sharp_sum += m.sharp;
+                ssim_sum += m.ssim;
+                butteraugli_sum += m.butteraugli;
+                char line[160];
+                std::snprintf(line, sizeof line, "    %-24s %7.3f %8.3f %8.3f %6.3f %6.2f\n",
+                              photos[p].first.c_str(), ratio, m.blurred, m.sharp, m.ssim,
+                              m.butteraugli);
+                per_photo += line;
             }
             int n = static_cast<int>(photos.size()) - failures;
-            std::printf("%-6s %-16s %7.3f %8.3f %8.3f %8.0f%s\n", mode.name, setting,
-                        n ? ratio_sum / n : 0.0, n ? blurred_sum / n : 0.0,
-                        n ? sharp_sum / n : 0.0, n ? fit_ms / n : 0.0,
+            std::printf("%-6s %-16s %7.3f %8.3f %8.3f %6.3f %6.2f %8.0f%s\n", mode.name, setting,
+                        n ? ratio_sum / n : 0.0, n ? blurred_sum / n : 0.0, n ? sharp_sum / n : 0.0,
+                        n ? ssim_sum / n : 0.0, n ? butteraugli_sum / n : 0.0, n ? fit_ms / n : 0.0,
                         failures ? (" FAILED " + std::to_string(failures)).c_str() : "");
+            if (per_photo_lines) {
+                std::fputs(per_photo.c_str(), stdout);
+            }
             std::fflush(stdout);
         }
     }

@@ -52,6 +52,16 @@ lab lab_of_light(const light& l) {
 
 }  // namespace
 
+rgb_image seen_from_afar(const rgb_image& picture) {
+    std::vector<light> blurred = blurred_light(picture);
+    rgb_image seen = picture;
+    for (std::size_t i = 0; i < blurred.size(); ++i) {
+        const light& l = blurred[i];
+        seen.pixels[i] = rgb{linear_to_srgb(l[0]), linear_to_srgb(l[1]), linear_to_srgb(l[2])};
+    }
+    return seen;
+}
+
 double blurred_error(const rgb_image& reference, const rgb_image& shown, int first_column) {
     std::vector<light> a = blurred_light(reference);
     std::vector<light> b = blurred_light(shown);

@@ -9,4 +9,8 @@ namespace zarnit {
 /// columns from `first_column` on.
 double blurred_error(const rgb_image& reference, const rgb_image& shown, int first_column = 0);
 
+/// The picture as the eye sees it from that distance: blurred by the same Gaussian in linear
+/// light, back in sRGB.
+rgb_image seen_from_afar(const rgb_image& picture);
+
 }  // namespace zarnit
