@@ -121,6 +121,17 @@ TEST(FitProgram, RefusesOutputsThatNameTheInputOrEachOtherBeforeAnyWork) {
     }
 }
 
+TEST(FitProgram, WritesThroughADanglingLinkAndTakesNamesAfterDoubleDash) {
+    scoped_temp_dir dir;
+    write_png(dir.file("-in.png"), testing_support::photo_like_picture(64, 40, 5));
+    std::filesystem::create_directory(dir.file("pictures"));
+    std::filesystem::create_symlink("pictures/fitted.png", dir.file("link.png"));
+    auto run = run_fit({"--", "-in.png", "link.png", "-out.png"}, dir);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.png")));
+    EXPECT_EQ(file_bytes(dir.file("pictures/fitted.png")), file_bytes(dir.file("-out.png")));
+}
+
 TEST(FitProgram, AnOutputThatCannotBeWrittenFailsBeforeAnyWork) {
     scoped_temp_dir dir;
     write_bytes(dir.file("out.png"), {1, 2, 3});
