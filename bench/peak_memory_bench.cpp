@@ -1,8 +1,9 @@
 // Peak memory (maximum resident set size) of zarnit, zarnit-fit and zarnit-view at their
 // size limits: the largest picture the readers take (16384 x 4096) and the largest data
-// files zarnit-view takes. Each program runs as a child; its peak comes from wait4().
+// files zarnit-view takes; zarnit-fit's also per output pixel at --size 320x200, 1024x1024
+// and its largest, 4096x4096. Each program runs as a child; its peak comes from wait4().
 //
-//   peak_memory_bench [zarnit] [fit] [view]      (none: all three)
+//   peak_memory_bench [zarnit] [fit] [fit-sizes] [view]      (none: all four)
 //
 // Pictures are written row by row, so the bench itself stays small and does not count
 // in a child's figure. Every case is a conversion that succeeds: a run that stops early
@@ -196,11 +197,36 @@ void bench_zarnit(const std::string& folder) {
     }
 }
 
+void print_per_output_pixel(const run_figures& f, long long output_pixels) {
+    std::printf("%-12s %-40s %27.0f bytes per output pixel\n", "", "",
+                f.peak_kib * 1024.0 / static_cast<double>(output_pixels));
+    std::fflush(stdout);
+}
+
 void bench_fit(const std::string& folder) {
     write_png_rows(folder + "/photo.png", limit_width, limit_height, photo_pixel);
     for (const char* mode : {"-h", "-mc", "-fli", "-mci", "-ass", "-e", "-e2"}) {
         print("zarnit-fit", std::string(mode) + " photo.png 16384x4096",
               run(ZARNIT_FIT_BINARY, {mode, "photo.png", "fit.png"}, folder));
+    }
+}
+
+void bench_fit_sizes(const std::string& folder) {
+    write_png_rows(folder + "/photo.png", limit_width, limit_height, photo_pixel);
+    // The output's size: the mode's own, a large one, and the largest --size takes.
+    struct output_size {
+        const char* text;
+        long long pixels;
+    };
+    for (const output_size& size :
+         {output_size{"320x200", 320LL * 200}, output_size{"1024x1024", 1024LL * 1024},
+          output_size{"4096x4096", 4096LL * 4096}}) {
+        for (const char* mode : {"-h", "-mc", "-fli", "-mci", "-ass", "-e", "-e2"}) {
+            run_figures f =
+                run(ZARNIT_FIT_BINARY, {mode, "--size", size.text, "photo.png", "fit.png"}, folder);
+            print("zarnit-fit", std::string(mode) + " photo.png --size " + size.text, f);
+            print_per_output_pixel(f, size.pixels);
+        }
     }
 }
 
@@ -253,6 +279,9 @@ int main(int argc, char** argv) {
     }
     if (all || chosen.count("fit")) {
         bench_fit(folder);
+    }
+    if (all || chosen.count("fit-sizes")) {
+        bench_fit_sizes(folder);
     }
     if (all || chosen.count("view")) {
         bench_view(folder);
