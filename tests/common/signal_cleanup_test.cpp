@@ -132,25 +132,21 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(std::get<1>(info.param));
     });
 
-/// zarnit-fit with the real assembler, stopped after a growing share of an undisturbed run's
-/// time: each output holds its earlier or its new content and nothing else is left; after
-/// SIGKILL only hidden temporary names may be left beside them.
-TEST(StoppedAnywhere, LeavesWholeFilesAndOnlyHiddenTemporaryNames) {
-    scoped_temp_dir work;
+/// Runs `program` undisturbed, then again and again, stopped after a growing share of that
+/// run's time: each output holds its earlier or its new content and nothing else is left;
+/// after SIGKILL only hidden temporary names (matching `hidden`) may be left beside them.
+void stop_anywhere(const scoped_temp_dir& work, const std::string& program,
+                   const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& outputs, const std::regex& hidden) {
     std::filesystem::create_directory(work.file("tmp"));
-    write_png(work.file("in.png"), testing_support::photo_like_picture(320, 200, 5));
-    const std::vector<std::string> outputs = {"o.png", "o.mci", "o.prg", "o.d64", "o.json"};
-    const std::vector<std::string> arguments = {"-mci",  "in.png", "o.png",    "o.mci",
-                                                "o.prg", "o.d64",  "--report", "o.json"};
     const std::vector<std::string> environment = {"TMPDIR=" + work.file("tmp")};
     auto started = std::chrono::steady_clock::now();
     {
-        background_run whole(ZARNIT_FIT_BINARY, arguments, work.path().string(), environment);
+        background_run whole(program, arguments, work.path().string(), environment);
         ASSERT_EQ(whole.wait(), 0) << whole.err();
     }
     auto duration = std::chrono::steady_clock::now() - started;
     folder finished = contents_of(work.path().string());
-    const std::regex hidden(R"(\.o\.(png|mci|prg|d64|json)\.[A-Za-z0-9]{6})");
     const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
     constexpr int tries = 16;
     for (int k = 0; k < tries; ++k) {
@@ -160,7 +156,7 @@ TEST(StoppedAnywhere, LeavesWholeFilesAndOnlyHiddenTemporaryNames) {
             write_bytes(work.file(name), bytes(name.begin(), name.end()));
         }
         folder before = contents_of(work.path().string());
-        background_run run(ZARNIT_FIT_BINARY, arguments, work.path().string(), environment);
+        background_run run(program, arguments, work.path().string(), environment);
         std::this_thread::sleep_for(duration * k / tries);
         run.send(signal_number);
         int status = run.wait();
@@ -181,6 +177,28 @@ TEST(StoppedAnywhere, LeavesWholeFilesAndOnlyHiddenTemporaryNames) {
         std::filesystem::remove_all(work.file("tmp"));
         std::filesystem::create_directory(work.file("tmp"));
     }
+}
+
+TEST(StoppedAnywhere, FitLeavesWholeFilesAndOnlyHiddenTemporaryNames) {
+    scoped_temp_dir work;
+    write_png(work.file("in.png"), testing_support::photo_like_picture(320, 200, 5));
+    stop_anywhere(work, ZARNIT_FIT_BINARY,
+                  {"-mci", "in.png", "o.png", "o.mci", "o.prg", "o.d64", "--report", "o.json"},
+                  {"o.png", "o.mci", "o.prg", "o.d64", "o.json"},
+                  std::regex(R"(\.o\.(png|mci|prg|d64|json)\.[A-Za-z0-9]{6})"));
+}
+
+TEST(StoppedAnywhere, ViewLeavesTheWholePictureAndOnlyHiddenTemporaryNames) {
+    scoped_temp_dir work;
+    write_png(work.file("in.png"), testing_support::photo_like_picture(320, 200, 5));
+    ASSERT_EQ(testing_support::run_program(ZARNIT_FIT_BINARY, {"in.png", "p.png"},
+                                           work.path().string())
+                  .exit_status,
+              0);
+    ASSERT_EQ(testing_support::run_zarnit({"p.png"}, work.path().string()).exit_status, 0);
+    // Large enough that the writing takes a while.
+    stop_anywhere(work, ZARNIT_VIEW_BINARY, {"-scale", "12", "p.png", "view.png"}, {"view.png"},
+                  std::regex(R"(\.view\.png\.[A-Za-z0-9]{6})"));
 }
 
 }  // namespace
