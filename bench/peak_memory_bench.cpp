@@ -1,8 +1,9 @@
 // Peak memory (maximum resident set size) of zarnit, zarnit-fit and zarnit-view at their
 // size limits: the largest picture the readers take (16384 x 4096) and the largest data
-// files zarnit-view takes. Each program runs as a child; its peak comes from wait4().
+// files zarnit-view takes; zarnit-fit's also per output pixel (of the size zarnit sees) at
+// --size 320x200, 1024x1024 and its largest, 4096x4096, from a 4096 x 4096 photo. Each program runs as a child; its peak comes from wait4().
 //
-//   peak_memory_bench [zarnit] [fit] [view]      (none: all three)
+//   peak_memory_bench [zarnit] [fit] [fit-sizes] [view]      (none: all four)
 //
 // Pictures are written row by row, so the bench itself stays small and does not count
 // in a child's figure. Every case is a conversion that succeeds: a run that stops early
@@ -196,11 +197,47 @@ void bench_zarnit(const std::string& folder) {
     }
 }
 
+void print_per_output_pixel(const run_figures& f, long long output_pixels) {
+    std::printf("%-12s %-40s %27.0f bytes per output pixel\n", "", "",
+                f.peak_kib * 1024.0 / static_cast<double>(output_pixels));
+    std::fflush(stdout);
+}
+
 void bench_fit(const std::string& folder) {
     write_png_rows(folder + "/photo.png", limit_width, limit_height, photo_pixel);
     for (const char* mode : {"-h", "-mc", "-fli", "-mci", "-ass", "-e", "-e2"}) {
         print("zarnit-fit", std::string(mode) + " photo.png 16384x4096",
               run(ZARNIT_FIT_BINARY, {mode, "photo.png", "fit.png"}, folder));
+    }
+}
+
+void bench_fit_sizes(const std::string& folder) {
+    // A photo of the largest output's size, so that the input weighs the same at every size.
+    constexpr int photo_side = 4096;
+    write_png_rows(folder + "/square.png", photo_side, photo_side, photo_pixel);
+    // The output's size: the mode's own, a large one, and the largest that --size takes
+    // (whole 24 x 21 blocks for ESCOS).
+    struct output_size {
+        int width;
+        int height;
+    };
+    struct mode_sizes {
+        const char* mode;
+        std::vector<output_size> sizes;
+    };
+    const std::vector<output_size> bitmap = {{320, 200}, {1024, 1024}, {4096, 4096}};
+    const std::vector<output_size> escos = {{312, 210}, {1008, 1008}, {4080, 4095}};
+    for (const mode_sizes& m :
+         {mode_sizes{"-h", bitmap}, mode_sizes{"-mc", bitmap}, mode_sizes{"-fli", bitmap},
+          mode_sizes{"-mci", bitmap}, mode_sizes{"-ass", bitmap}, mode_sizes{"-e", escos},
+          mode_sizes{"-e2", escos}}) {
+        for (const output_size& size : m.sizes) {
+            std::string text = std::to_string(size.width) + "x" + std::to_string(size.height);
+            run_figures f =
+                run(ZARNIT_FIT_BINARY, {m.mode, "--size", text, "square.png", "fit.png"}, folder);
+            print("zarnit-fit", std::string(m.mode) + " square.png --size " + text, f);
+            print_per_output_pixel(f, static_cast<long long>(size.width) * size.height);
+        }
     }
 }
 
@@ -253,6 +290,9 @@ int main(int argc, char** argv) {
     }
     if (all || chosen.count("fit")) {
         bench_fit(folder);
+    }
+    if (all || chosen.count("fit-sizes")) {
+        bench_fit_sizes(folder);
     }
     if (all || chosen.count("view")) {
         bench_view(folder);

@@ -1,5 +1,7 @@
 #include "common/output_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -19,8 +21,8 @@ output_file::output_file(std::string path) : m_path(std::move(path)) {
     }
 }
 
-output_file::output_file(std::string shown_path, std::FILE* adopted)
-    : m_path(std::move(shown_path)), m_file(adopted) {
+output_file::output_file(std::string shown_path, std::FILE* adopted, on_close closing)
+    : m_path(std::move(shown_path)), m_file(adopted), m_closing(closing) {
     check(adopted != nullptr, m_path + ": no open file");
 }
 
@@ -73,7 +75,8 @@ void output_file::close() {
         return;
     }
     std::FILE* file = m_file.release();
-    bool flushed = std::fflush(file) == 0;
+    bool flushed =
+        std::fflush(file) == 0 && (m_closing == on_close::flush || ::fsync(::fileno(file)) == 0);
     int saved_errno = errno;
     bool closed = std::fclose(file) == 0;
     if (!flushed || !closed) {

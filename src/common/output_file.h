@@ -14,9 +14,13 @@ namespace zarnit {
 /// written so far.
 class output_file {
 public:
+    /// What close() does besides flushing: `sync` also waits until the data reach the disk,
+    /// since some file systems report a full disk only then.
+    enum class on_close { flush, sync };
+
     explicit output_file(std::string path);
     /// Takes over a file already open for writing; messages name `shown_path`.
-    output_file(std::string shown_path, std::FILE* adopted);
+    output_file(std::string shown_path, std::FILE* adopted, on_close closing = on_close::flush);
 
     /// Writes one byte.
     void put(std::uint8_t byte);
@@ -31,6 +35,8 @@ public:
 
     const std::string& path() const { return m_path; }
     bool is_open() const { return m_file != nullptr; }
+    /// The open stream, for writers that take one (null once closed).
+    std::FILE* stream() const { return m_file.get(); }
 
 private:
     struct closer {
@@ -38,6 +44,7 @@ private:
     };
     std::string m_path;
     std::unique_ptr<std::FILE, closer> m_file;
+    on_close m_closing = on_close::flush;
 };
 
 /// Writes `value` (0-255) as one byte; any other value is an internal error.

@@ -8,39 +8,21 @@
 #include <cstdio>
 #include <random>
 
+#include "common/distinct_files.h"
 #include "common/error.h"
 
 namespace zarnit {
 
 namespace {
 
-constexpr int max_link_depth = 40;
 constexpr int max_name_attempts = 100;
 constexpr std::size_t random_characters = 6;
+// The longest file name that the common file systems take.
+constexpr std::size_t longest_file_name = 255;
 
 std::string folder_of(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-/// The file that a final name stands for: symbolic links followed, the last one even when
-/// what it names does not exist yet.
-std::string resolve_links(const std::string& path) {
-    std::string current = path;
-    for (int depth = 0; depth < max_link_depth; ++depth) {
-        struct stat status;
-        if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            return current;
-        }
-        std::string link(static_cast<std::size_t>(status.st_size) + 1, '\0');
-        ssize_t length = readlink(current.c_str(), link.data(), link.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= link.size()) {
-            return current;
-        }
-        link.resize(static_cast<std::size_t>(length));
-        current = link.starts_with('/') ? link : folder_of(current) + link;
-    }
-    return current;
 }
 
 char random_character() {
@@ -57,15 +39,22 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &status) == 0;
 }
 
-/// Creates a new empty file beside `target` for writing; the error names `shown`.
-std::FILE* create_temporary(const std::string& target, const std::string& shown,
-                            std::string& name) {
+/// Creates a new empty file beside `target` for writing, under a name that `row` removes on
+/// a signal; the error names `shown`.
+std::FILE* create_temporary(const std::string& target, const std::string& shown, std::string& name,
+                            cleanup_row& row) {
     struct stat status;
     bool replaces = stat(target.c_str(), &status) == 0;
+    // A file that could not be written in place is not replaced either.
+    if (replaces && access(target.c_str(), W_OK) != 0) {
+        throw error(system_message(shown));
+    }
     for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
         name = temporary_name_for(target);
+        row.remove_file(name);
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
+            row.clear();
             if (errno == EEXIST) {
                 continue;
             }
@@ -79,7 +68,8 @@ std::FILE* create_temporary(const std::string& target, const std::string& shown,
         if (!file) {
             int saved = errno;
             ::close(fd);
-            std::remove(name.c_str());
+            unlink(name.c_str());
+            row.clear();
             errno = saved;
             throw error(system_message(shown));
         }
@@ -89,57 +79,15 @@ std::FILE* create_temporary(const std::string& target, const std::string& shown,
     throw error(system_message(shown));
 }
 
-/// Keeps the file at `target` under a fresh name beside it. With `free_target` the final
-/// name is left empty; otherwise it may still hold the file (a second link to it), ready to
-/// be replaced by a rename.
-std::string keep_aside(const std::string& target, bool free_target) {
-    for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
-        std::string aside = temporary_name_for(target);
-        if (link(target.c_str(), aside.c_str()) == 0) {
-            if (free_target && unlink(target.c_str()) != 0) {
-                int saved = errno;
-                unlink(aside.c_str());
-                errno = saved;
-                return std::string();
-            }
-            return aside;
-        }
-        if (errno == EEXIST) {
-            continue;
-        }
-        // Where the file system has no hard links, move the file itself.
-        if (exists(aside)) {
-            continue;
-        }
-        if (std::rename(target.c_str(), aside.c_str()) == 0) {
-            return aside;
-        }
-        return std::string();
-    }
-    errno = EEXIST;
-    return std::string();
-}
-
 }  // namespace
 
 std::string temporary_name_for(const std::string& target) {
     std::string folder = folder_of(target);
     std::string name = target.substr(folder.size());
-    std::string made;
-    if (name.size() > random_characters + 1) {
-        // ".", the start of the name, "~" and the random part: as long as the name.
-        made = "." + name.substr(0, name.size() - random_characters - 2) + "~";
-        for (std::size_t i = 0; i < random_characters; ++i) {
-            made += random_character();
-        }
-    } else {
-        // A short name is all random, and never the name itself.
-        do {
-            made.clear();
-            for (std::size_t i = 0; i < std::max<std::size_t>(name.size(), 1); ++i) {
-                made += random_character();
-            }
-        } while (made == name);
+    std::size_t room = longest_file_name - random_characters - 2;
+    std::string made = "." + name.substr(0, room) + ".";
+    for (std::size_t i = 0; i < random_characters; ++i) {
+        made += random_character();
     }
     return folder + made;
 }
@@ -152,16 +100,21 @@ output_file& output_set::open(const std::string& path) {
     check(!m_committed, path + ": output set already committed");
     entry one;
     one.path = path;
-    one.target = resolve_links(path);
+    one.target = link_target(path);
+    one.cleanup = std::make_unique<cleanup_row>();
     struct stat status;
     if (stat(one.target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        // A device or FIFO cannot be replaced; a folder is refused by the open.
+        if (S_ISDIR(status.st_mode)) {
+            errno = EISDIR;
+            throw error(system_message(path));
+        }
+        // A device or FIFO cannot be replaced.
         one.direct = true;
         one.placed = true;
         one.file = std::make_unique<output_file>(path);
     } else {
-        std::FILE* file = create_temporary(one.target, path, one.temporary);
-        one.file = std::make_unique<output_file>(path, file);
+        std::FILE* file = create_temporary(one.target, path, one.temporary, *one.cleanup);
+        one.file = std::make_unique<output_file>(path, file, output_file::on_close::sync);
     }
     m_entries.push_back(std::move(one));
     return *m_entries.back().file;
@@ -177,8 +130,9 @@ void output_set::expect(const std::string& path) {
     check(!m_committed, path + ": output set already committed");
     entry one;
     one.path = path;
-    one.target = resolve_links(path);
+    one.target = link_target(path);
     one.external = true;
+    one.cleanup = std::make_unique<cleanup_row>();
     struct stat status;
     if (stat(one.target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         // The program writes into the device itself; nothing can be kept aside.
@@ -188,15 +142,51 @@ void output_set::expect(const std::string& path) {
     m_entries.push_back(std::move(one));
 }
 
+void output_set::keep_aside(entry& one) {
+    // The name the new file goes to is freed only for another program, which should create a
+    // new file there rather than write into the one kept aside.
+    bool free_target = one.external;
+    for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
+        std::string aside = temporary_name_for(one.target);
+        // From here a signal puts back whatever is at `aside`.
+        one.cleanup->undo_placement(one.temporary, one.target, aside);
+        if (link(one.target.c_str(), aside.c_str()) == 0) {
+            if (free_target && unlink(one.target.c_str()) != 0) {
+                int saved = errno;
+                unlink(aside.c_str());
+                one.cleanup->remove_file(one.temporary);
+                errno = saved;
+                throw error(system_message(one.path));
+            }
+            one.aside = aside;
+            return;
+        }
+        int saved = errno;
+        if (saved == EEXIST || exists(aside)) {
+            continue;
+        }
+        // Where the file system has no hard links, move the file itself.
+        if (std::rename(one.target.c_str(), aside.c_str()) == 0) {
+            one.aside = aside;
+            return;
+        }
+        saved = errno;
+        one.cleanup->remove_file(one.temporary);
+        errno = saved;
+        throw error(system_message(one.path));
+    }
+    errno = EEXIST;
+    throw error(system_message(one.path));
+}
+
 void output_set::place_one(entry& one) {
     if (one.file) {
         one.file->close();
     }
     if (exists(one.target)) {
-        one.aside = keep_aside(one.target, one.external);
-        if (one.aside.empty()) {
-            throw error(system_message(one.path));
-        }
+        keep_aside(one);
+    } else {
+        one.cleanup->undo_placement(one.temporary, one.target, "");
     }
     if (!one.temporary.empty()) {
         if (std::rename(one.temporary.c_str(), one.target.c_str()) != 0) {
@@ -207,6 +197,7 @@ void output_set::place_one(entry& one) {
                 unlink(one.aside.c_str());
             }
             one.aside.clear();
+            one.cleanup->remove_file(one.temporary);
             errno = saved;
             throw error(system_message(one.path));
         }
@@ -220,6 +211,9 @@ void output_set::place() {
     for (entry& one : m_entries) {
         if (!one.placed) {
             place_one(one);
+        } else if (one.file) {
+            // A device written directly: what did not reach it is reported here.
+            one.file->close();
         }
     }
 }
@@ -228,10 +222,12 @@ void output_set::commit() {
     place();
     m_committed = true;
     for (entry& one : m_entries) {
+        // The kept file goes first: a signal in between finds nothing to put back.
         if (!one.aside.empty()) {
             unlink(one.aside.c_str());
             one.aside.clear();
         }
+        one.cleanup.reset();
     }
 }
 
@@ -251,6 +247,7 @@ void output_set::roll_back() noexcept {
                 unlink(one->target.c_str());
             }
         }
+        one->cleanup.reset();
     }
     m_entries.clear();
 }

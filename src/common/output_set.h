@@ -7,18 +7,23 @@
 #include <vector>
 
 #include "common/output_file.h"
+#include "common/signal_cleanup.h"
 
 namespace zarnit {
 
-/// The output files of one job, put in place together or not at all. Each file is written
-/// under a temporary name in the folder of its final name (never a longer name than that);
-/// place() renames them all onto their final names and keeps the files they replace aside,
-/// commit() then drops those. Until commit(), a failure or the destructor puts everything
-/// back: the temporary files go, and every final name holds again what it held before.
+/// The output files of one run, put in place together or not at all; every program writes
+/// its files through it. Each file is written under a hidden temporary name in the folder of
+/// its final name (temporary_name_for); place() renames them all onto their final names and
+/// keeps the files they replace aside under such names, commit() then drops those. Until
+/// commit(), a failure, the destructor or a SIGINT, SIGTERM or SIGHUP (signal_cleanup) puts
+/// everything back: the temporary files go, and every final name holds again what it held
+/// before. A file that replaces another keeps its permissions; one that could not be written
+/// in place is refused. Temporary files are flushed to the disk before they are placed.
 ///
-/// A final name that is a symbolic link is resolved, so the link stays and the file it points
-/// to is replaced. A final name that is a device, a FIFO or any other file that is not a
-/// regular file is written directly, since it cannot be replaced; it cannot be taken back.
+/// A final name that is a symbolic link, even one that leads nowhere yet, is written
+/// through: the link stays and the file it points to is replaced or created. A final name
+/// that is a device, a FIFO or any other file that is not a regular file is written
+/// directly, since it cannot be replaced; it cannot be taken back.
 class output_set {
 public:
     output_set() = default;
@@ -48,19 +53,22 @@ private:
         std::string temporary;  ///< where the new file waits; empty once placed
         std::string aside;      ///< where the replaced file waits; empty when none
         std::unique_ptr<output_file> file;
+        std::unique_ptr<cleanup_row> cleanup;  ///< what a signal undoes
         bool direct = false;    ///< written in place: not a regular file
         bool external = false;  ///< written by another program after place()
         bool placed = false;
     };
 
     void place_one(entry& one);
+    void keep_aside(entry& one);
 
     std::vector<entry> m_entries;
     bool m_committed = false;
 };
 
-/// A fresh name in the folder of `target`, no longer than its file name, for a file that
-/// stands in for it: hidden ("." first) where the name is long enough.
+/// A fresh hidden name in the folder of `target` for a file that stands in for it: a dot,
+/// the file name (shortened when the whole would be longer than a file name may be), a dot
+/// and six random letters and digits, such as ".out.png.Xk3f9a".
 std::string temporary_name_for(const std::string& target);
 
 }  // namespace zarnit

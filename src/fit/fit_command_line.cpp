@@ -76,15 +76,22 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
     fit_options options;
     mode_flags flags;
     std::vector<std::string> files;
+    bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (options_ended) {
+            files.push_back(arg);
+            continue;
+        }
         auto value = [&]() -> std::string {
             if (i + 1 >= argc) {
                 throw error("option " + arg + " needs an argument");
             }
             return argv[++i];
         };
-        if (const mode_option* mode = find_mode_option(arg)) {
+        if (arg == "--") {
+            options_ended = true;
+        } else if (const mode_option* mode = find_mode_option(arg)) {
             if (mode->escos) {
                 flags.escos = true;
                 flags.halve_width = flags.halve_width || mode->halve_width;
@@ -170,7 +177,9 @@ std::string fit_usage() {
            "  --report FILE.json           shared colours and the error of every cell\n"
            "  --compare FILE.png           the source beside what -h, -mc, -fli, -mci and -ass\n"
            "                               show of it, each with its error from a distance\n"
-           "  --version                    print the version and end\n";
+           "  --version                    print the version and end\n"
+           "  --                           the arguments after it are file names, even those\n"
+           "                               that start with \"-\"\n";
 }
 
 }  // namespace zarnit

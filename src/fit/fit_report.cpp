@@ -84,9 +84,9 @@ std::string fit_report_json(const fit_result& result, const fit_options& options
            ",\n  \"cells\": [\n" + cells + "\n  ]\n}\n";
 }
 
-void write_fit_report(staged_file& file, const fit_result& result, const fit_options& options) {
+void write_fit_report(output_file& file, const fit_result& result, const fit_options& options) {
     std::string text = fit_report_json(result, options);
-    file.write(text.data(), text.size());
+    file.write_text(text);
 }
 
 }  // namespace zarnit

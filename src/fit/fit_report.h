@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/staged_file.h"
+#include "common/output_file.h"
 #include "fit/fit_options.h"
 #include "fit/fit_pipeline.h"
 
@@ -14,6 +14,6 @@ namespace zarnit {
 std::string fit_report_json(const fit_result& result, const fit_options& options);
 
 /// Writes the report into a staged file, which the caller then commits.
-void write_fit_report(staged_file& file, const fit_result& result, const fit_options& options);
+void write_fit_report(output_file& file, const fit_result& result, const fit_options& options);
 
 }  // namespace zarnit

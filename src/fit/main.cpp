@@ -8,8 +8,9 @@
 
 #include "common/distinct_files.h"
 #include "common/large_page_heap.h"
+#include "common/output_set.h"
 #include "common/project_version.h"
-#include "common/staged_file.h"
+#include "common/signal_cleanup.h"
 #include "common/standard_output.h"
 #include "common/tool_dir.h"
 #include "fit/compare_picture.h"
@@ -37,9 +38,9 @@ std::string picture_name_of(const std::string& input_path) {
 // Writes every output of the one fit and finishes its file; zarnit's conversion and the
 // display program are made once, for the outputs that need them.
 void write_outputs(const std::vector<zarnit::fit_output>& wanted,
-                   const std::vector<std::unique_ptr<zarnit::staged_file>>& files,
-                   const zarnit::fit_result& result, const zarnit::fit_options& options,
-                   const std::string& tool_dir, zarnit::progress_line& progress) {
+                   const std::vector<zarnit::output_file*>& files, const zarnit::fit_result& result,
+                   const zarnit::fit_options& options, const std::string& tool_dir,
+                   zarnit::progress_line& progress) {
     std::optional<zarnit::c64_picture> picture;
     std::vector<std::uint8_t> program;
     for (const zarnit::fit_output& output : wanted) {
@@ -50,20 +51,20 @@ void write_outputs(const std::vector<zarnit::fit_output>& wanted,
         }
         if (zarnit::needs_program(output) && program.empty()) {
             progress.stage("assembling");
-            program = zarnit::make_display_program(*picture, tool_dir);
+            program = zarnit::make_display_program(*picture, tool_dir, output.path);
         }
     }
     progress.stage("writing");
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-        zarnit::staged_file& file = *files[i];
+        zarnit::output_file& file = *files[i];
         if (zarnit::needs_conversion(wanted[i])) {
             std::vector<std::uint8_t> bytes = zarnit::converted_output_bytes(
                 wanted[i], *picture, program, picture_name_of(options.input_path));
-            file.write(bytes.data(), bytes.size());
+            file.write_bytes(bytes);
         } else {
             zarnit::write_png(file, result.output);
         }
-        file.finish();
+        file.close();
     }
 }
 
@@ -76,6 +77,7 @@ constexpr std::size_t working_heap_bytes = 64 * 1024 * 1024;
 
 int main(int argc, char** argv) {
     zarnit::use_large_page_heap(working_heap_bytes);
+    zarnit::clean_up_on_signals();
     try {
         zarnit::fit_options options = zarnit::parse_fit_options(argc, argv);
         if (options.show_help) {
@@ -107,18 +109,15 @@ int main(int argc, char** argv) {
         zarnit::check_outputs_distinct({options.input_path}, outputs);
         // Every output is opened before the work, so that one that cannot be written stops the
         // run at once; each is put in place only when all of them are complete.
-        std::vector<std::unique_ptr<zarnit::staged_file>> files;
+        zarnit::output_set output_files;
+        std::vector<zarnit::output_file*> files;
         for (const zarnit::fit_output& output : wanted) {
-            files.push_back(std::make_unique<zarnit::staged_file>(output.path));
+            files.push_back(&output_files.open(output.path));
         }
-        std::optional<zarnit::staged_file> report;
-        if (!options.report_path.empty()) {
-            report.emplace(options.report_path);
-        }
-        std::optional<zarnit::staged_file> compare;
-        if (!options.compare_path.empty()) {
-            compare.emplace(options.compare_path);
-        }
+        zarnit::output_file* report =
+            options.report_path.empty() ? nullptr : &output_files.open(options.report_path);
+        zarnit::output_file* compare =
+            options.compare_path.empty() ? nullptr : &output_files.open(options.compare_path);
         zarnit::progress_line progress;
         progress.stage("reading");
         zarnit::rgb_image source =
@@ -129,22 +128,14 @@ int main(int argc, char** argv) {
                       progress);
         if (report) {
             zarnit::write_fit_report(*report, result, options);
-            report->finish();
+            report->close();
         }
         if (compare) {
             progress.stage("comparing");
             zarnit::write_png(*compare, zarnit::compare_picture(source, options));
-            compare->finish();
+            compare->close();
         }
-        if (report) {
-            report->commit();
-        }
-        if (compare) {
-            compare->commit();
-        }
-        for (auto& file : files) {
-            file->commit();
-        }
+        output_files.commit();
         zarnit::finish_standard_output();
         return 0;
     } catch (const std::exception& e) {

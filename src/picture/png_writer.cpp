@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/output_set.h"
 
 namespace zarnit {
 namespace {
@@ -124,7 +125,7 @@ bool write_png_picture(png_sink* sink, const rgb_image& picture) {
 
 }  // namespace
 
-void write_png(staged_file& file, const rgb_image& picture) {
+void write_png(output_file& file, const rgb_image& picture) {
     png_sink sink{file.stream()};
     if (!write_png_picture(&sink, picture)) {
         if (sink.write_errno != 0) {
@@ -136,9 +137,9 @@ void write_png(staged_file& file, const rgb_image& picture) {
 }
 
 void write_png(const std::string& path, const rgb_image& picture) {
-    staged_file file(path);
-    write_png(file, picture);
-    file.commit();
+    output_set outputs;
+    write_png(outputs.open(path), picture);
+    outputs.commit();
 }
 
 std::vector<std::uint8_t> encode_png(const rgb_image& picture) {

@@ -1,13 +1,17 @@
 #include "prg/display_program.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "common/error.h"
 #include "common/output_set.h"
+#include "common/printable.h"
 #include "common/read_file.h"
 #include "common/report.h"
+#include "common/signal_cleanup.h"
 #include "formats/raw_files.h"
 #include "prg/generate_prg.h"
 
@@ -18,7 +22,7 @@ namespace {
 /// A folder of our own, removed with everything in it when the object goes.
 class private_folder {
 public:
-    private_folder() {
+    explicit private_folder(const std::string& shown) {
         std::error_code failed;
         std::filesystem::path parent = std::filesystem::temp_directory_path(failed);
         if (failed) {
@@ -26,13 +30,16 @@ public:
         }
         std::string pattern = (parent / "zarnit-prg-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
-            throw error(system_message(pattern));
+            std::string reason = std::strerror(errno);
+            throw error(printable(shown) + ": no temporary folder for the assembler: " + reason);
         }
         m_path = pattern;
+        m_cleanup.remove_folder(m_path);
     }
     ~private_folder() {
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
+        m_cleanup.clear();
     }
     private_folder(const private_folder&) = delete;
     private_folder& operator=(const private_folder&) = delete;
@@ -41,24 +48,44 @@ public:
 
 private:
     std::string m_path;
+    cleanup_row m_cleanup;  ///< a signal removes the folder once its files are gone
 };
 
 }  // namespace
 
 std::vector<std::uint8_t> make_display_program(const c64_picture& picture,
-                                               const std::string& tool_dir) {
-    private_folder folder;
+                                               const std::string& tool_dir,
+                                               const std::string& shown) {
+    private_folder folder(shown);
     // The program does not depend on the name: the source names files only to load them.
     const std::string base_name = folder.path() + "/picture";
     std::vector<std::uint8_t> program;
     {
+        // Never committed: rolling back removes every file the folder got, here as on a
+        // signal.
         output_set outputs;
-        for (const raw_file& file : raw_files(picture)) {
-            outputs.write(base_name + file.suffix, file.bytes);
+        try {
+            for (const raw_file& file : raw_files(picture)) {
+                outputs.write(base_name + file.suffix, file.bytes);
+            }
+            do_generate_prg(tool_dir, base_name, picture, outputs, silent_report(), shown);
+            program = read_file_bytes(base_name + ".prg");
+        } catch (const error& e) {
+            // A file of the folder failed: its name means nothing to the user.
+            std::string what = e.what();
+            if (what.find(folder.path()) == std::string::npos) {
+                // Such as a missing assembler: said of the user's file.
+                if (what.starts_with(printable(shown) + ": ")) {
+                    throw;
+                }
+                throw error(printable(shown) + ": " + what);
+            }
+            std::size_t reason = what.rfind(": ");
+            throw error(printable(shown) +
+                        ": the assembler's files cannot be written in the temporary "
+                        "folder: " +
+                        what.substr(reason == std::string::npos ? 0 : reason + 2));
         }
-        do_generate_prg(tool_dir, base_name, picture, outputs, silent_report());
-        program = read_file_bytes(base_name + ".prg");
-        outputs.commit();
     }
     return program;
 }

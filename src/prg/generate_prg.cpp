@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -112,21 +114,30 @@ std::size_t data_size(const Asm6510::data_block& block, const c64_picture& pictu
     return 0;
 }
 
+/// The assembler may report success for a write that failed on a full disk.
 /// Throws unless `path` holds the whole program: the load address $0801 and `expected`
-/// bytes in all. The assembler may report success for a write that failed on a full disk.
-void check_program_file(const std::string& path, std::size_t expected) {
+/// bytes in all. Messages name `shown`.
+void check_program_file(const std::string& path, std::size_t expected, const std::string& shown) {
     struct stat status;
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        throw error(printable(path) + ": the assembler wrote no program file");
+        throw error(printable(shown) + ": the assembler wrote no program file");
     }
-    std::vector<std::uint8_t> program = read_file_bytes(path);
+    std::vector<std::uint8_t> program;
+    try {
+        program = read_file_bytes(path);
+    } catch (const error&) {
+        if (shown == path) {
+            throw;
+        }
+        throw error(printable(shown) + ": the assembler's program file cannot be read");
+    }
     if (program.size() != expected) {
-        throw error(printable(path) + ": the assembler wrote " + std::to_string(program.size()) +
+        throw error(printable(shown) + ": the assembler wrote " + std::to_string(program.size()) +
                     " bytes, not the " + std::to_string(expected) +
                     " bytes of the complete program");
     }
     if ((program[0] | program[1] << 8) != basic_start) {
-        throw error(printable(path) + ": the program does not start at $0801");
+        throw error(printable(shown) + ": the program does not start at $0801");
     }
 }
 
@@ -163,8 +174,82 @@ std::string assembler_program(const std::string& tool_dir) {
     return tool_dir + (cygwin ? "./acme.exe" : "acme");
 }
 
+std::chrono::milliseconds assembler_time_limit() {
+    constexpr std::chrono::milliseconds longest{120'000};
+    // The tests of a hanging assembler shorten the wait; nothing makes it longer.
+    if (const char* text = std::getenv("ZARNIT_TEST_ASSEMBLER_TIME_LIMIT_MS")) {
+        char* end = nullptr;
+        long value = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && value > 0 && value < longest.count()) {
+            return std::chrono::milliseconds(value);
+        }
+    }
+    return longest;
+}
+
+namespace {
+
+/// The time limit in seconds, with a tenth where it is not whole.
+std::string time_limit_text() {
+    long long milliseconds = assembler_time_limit().count();
+    if (milliseconds % 1000 == 0) {
+        return std::to_string(milliseconds / 1000) + " seconds";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f seconds", static_cast<double>(milliseconds) / 1000);
+    return text;
+}
+
+/// What went wrong with the assembler's run, as zarnit -p words it; empty for a clean exit.
+std::string command_failure(const program_outcome& outcome, const std::string& command,
+                            const std::string& program_name) {
+    using how = program_outcome::how;
+    switch (outcome.ending) {
+        case how::exited:
+            return outcome.number == 0
+                       ? std::string()
+                       : command_message("Command %s exited with code %d", command, outcome.number);
+        case how::killed:
+            return command_message("Command %s killed by signal %d", command, outcome.number);
+        case how::stopped:
+            return command_message("Command %s stopped by signal %d", command, outcome.number);
+        case how::timed_out:
+            break;
+    }
+    return printable(program_name) + ": the assembler (" + command + ") did not finish within " +
+           time_limit_text() + " and was ended";
+}
+
+/// The same for a program made under another name than the user's: names the user's file
+/// and nothing of the assembler's command line.
+std::string shown_failure(const program_outcome& outcome, const std::string& shown) {
+    using how = program_outcome::how;
+    std::string reason;
+    switch (outcome.ending) {
+        case how::exited:
+            if (outcome.number == 0) {
+                return std::string();
+            }
+            reason = "exited with code " + std::to_string(outcome.number);
+            break;
+        case how::killed:
+            reason = "was killed by signal " + std::to_string(outcome.number);
+            break;
+        case how::stopped:
+            reason = "was stopped by signal " + std::to_string(outcome.number);
+            break;
+        case how::timed_out:
+            reason = "did not finish within " + time_limit_text() + " and was ended";
+            break;
+    }
+    return printable(shown) + ": the assembler " + reason;
+}
+
+}  // namespace
+
 void do_generate_prg(const std::string& tool_dir, const std::string& base_name,
-                     const c64_picture& picture, output_set& outputs, const report_sink& sink) {
+                     const c64_picture& picture, output_set& outputs, const report_sink& sink,
+                     const std::string& shown_program) {
     const Asm6510::prg_template& chosen = template_for(picture);
     check_base_name_for_assembler(base_name);
     check_data_file_sizes(chosen, base_name, picture);
@@ -183,11 +268,14 @@ void do_generate_prg(const std::string& tool_dir, const std::string& base_name,
     std::vector<std::string> argv{assembler_program(tool_dir), source_name};
     std::string command = argv[0] + " " + argv[1];
     report(sink, "%s\n", command.c_str());
-    int exit_code = run_program(argv);
-    if (exit_code != 0) {
-        throw error(command_message("Command %s exited with code %d", command, exit_code));
+    program_outcome outcome = run_program(argv, assembler_time_limit());
+    std::string failure = shown_program.empty() ? command_failure(outcome, command, program_name)
+                                                : shown_failure(outcome, shown_program);
+    if (!failure.empty()) {
+        throw error(failure);
     }
-    check_program_file(program_name, expected_program_size(chosen, picture));
+    check_program_file(program_name, expected_program_size(chosen, picture),
+                       shown_program.empty() ? program_name : shown_program);
 }
 
 }  // namespace zarnit

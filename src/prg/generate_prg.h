@@ -1,6 +1,7 @@
 // Display programs: the templates of each mode's routine and their assembly into a .prg.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -52,8 +53,15 @@ std::string assembler_program(const std::string& tool_dir);
 /// place (the assembler reads the data files under their final names), reports the
 /// assembler command to `sink` and runs the assembler, which writes `base_name`.prg. Throws
 /// on any outcome but a clean exit with a complete program; the caller then rolls the
-/// outputs back.
+/// outputs back. The assembler is ended after assembler_time_limit(). With `shown_program`
+/// set, the program is made under a name of our own for the user's file `shown_program`:
+/// every message names that file and nothing else.
 void do_generate_prg(const std::string& tool_dir, const std::string& base_name,
-                     const c64_picture& picture, output_set& outputs, const report_sink& sink);
+                     const c64_picture& picture, output_set& outputs, const report_sink& sink,
+                     const std::string& shown_program = "");
+
+/// How long the assembler may run: two minutes (tests shorten it through the environment
+/// variable ZARNIT_TEST_ASSEMBLER_TIME_LIMIT_MS).
+std::chrono::milliseconds assembler_time_limit();
 
 }  // namespace zarnit

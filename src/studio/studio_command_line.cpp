@@ -14,7 +14,8 @@ const char* const studio_usage_text =
     "\n"
     "  --port N     port to listen on (default 8064; 0 picks a free one)\n"
     "  --host ADDR  address to listen on (default 127.0.0.1, this machine only)\n"
-    "  --version    print the version and end\n";
+    "  --version    print the version and end\n"
+    "  --           ends the options (zarnit-studio takes no names)\n";
 
 studio_command_line parse_studio_command_line(int argc, const char* const* argv) {
     studio_command_line line;
@@ -26,7 +27,12 @@ studio_command_line parse_studio_command_line(int argc, const char* const* argv)
             }
             return argv[++i];
         };
-        if (arg == "--port") {
+        if (arg == "--") {
+            // Ends the options; the studio takes no other arguments.
+            if (i + 1 < argc) {
+                throw error("unknown argument '" + std::string(argv[i + 1]) + "'; see --help");
+            }
+        } else if (arg == "--port") {
             std::string text = value();
             int port = -1;
             auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), port);

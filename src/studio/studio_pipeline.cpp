@@ -73,7 +73,7 @@ rgb_image render_converted(const converted& done) {
 }
 
 std::vector<std::uint8_t> make_prg(const converted& done, const studio_tools& tools) {
-    return make_display_program(done.picture, tools.tool_dir);
+    return make_display_program(done.picture, tools.tool_dir, "the display program");
 }
 
 }  // namespace

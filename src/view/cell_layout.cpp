@@ -64,7 +64,9 @@ cell_layout make_cell_layout(const view_settings& view, std::size_t entries,
     }
     std::size_t cells = layout.entry_of_cell.size();
     if (cells > largest_cell_count) {
-        throw error("zarnit-view: " + std::to_string(cells) + " cells, more than any picture has");
+        throw error("zarnit-view: " + std::to_string(cells) + " cells; zarnit-view shows at most " +
+                    std::to_string(largest_cell_count) + " cells (" +
+                    std::to_string(largest_picture_pixels) + " pixels)");
     }
     if (cells % static_cast<std::size_t>(layout.columns) != 0) {
         throw error("zarnit-view: " + std::to_string(cells) + " cells do not fill rows of " +
@@ -74,7 +76,8 @@ cell_layout make_cell_layout(const view_settings& view, std::size_t entries,
     layout.rows = static_cast<int>(cells / static_cast<std::size_t>(layout.columns));
     if (static_cast<long long>(layout.width()) * layout.height() > largest_picture_pixels) {
         throw error("zarnit-view: " + std::to_string(layout.width()) + " x " +
-                    std::to_string(layout.height()) + " pixels, larger than any C64 picture");
+                    std::to_string(layout.height()) + " pixels; zarnit-view shows at most " +
+                    std::to_string(largest_picture_pixels) + " pixels");
     }
     return layout;
 }

@@ -2,14 +2,16 @@
 #include <exception>
 
 #include "common/distinct_files.h"
+#include "common/output_set.h"
 #include "common/project_version.h"
-#include "common/staged_file.h"
+#include "common/signal_cleanup.h"
 #include "common/standard_output.h"
 #include "picture/png_writer.h"
 #include "view/render_view.h"
 #include "view/view_command_line.h"
 
 int main(int argc, char** argv) {
+    zarnit::clean_up_on_signals();
     try {
         bool help_asked = false;
         zarnit::view_settings view = zarnit::parse_view_command_line(argc, argv, help_asked);
@@ -20,9 +22,10 @@ int main(int argc, char** argv) {
         } else {
             zarnit::check_outputs_distinct(zarnit::view_input_files(view), {view.output});
             // Opened before the work: an output that cannot be written stops the run at once.
-            zarnit::staged_file png(view.output);
+            zarnit::output_set outputs;
+            zarnit::output_file& png = outputs.open(view.output);
             zarnit::write_png(png, zarnit::render_view(view));
-            png.commit();
+            outputs.commit();
         }
         zarnit::finish_standard_output();
         return 0;

@@ -27,7 +27,8 @@ rgb_image render_view(const view_settings& view) {
         static_cast<long long>(shown.width) * shown.height * view.scale * view.scale;
     check(output_pixels <= largest_output_pixels,
           "zarnit-view: the PNG would have " + std::to_string(output_pixels) +
-              " pixels; give a smaller -scale");
+              " pixels, more than the " + std::to_string(largest_output_pixels) +
+              " that zarnit-view writes; give a smaller -scale");
     return view.scale == 1 ? shown : enlarge(shown, view.scale);
 }
 

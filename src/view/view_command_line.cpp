@@ -38,7 +38,9 @@ const char* const view_usage_text =
     "-withborder: draw the border around the picture\n"
     "-width n: width of the picture that zarnit was given (default 320, at most 8192)\n"
     "-d, -p: accepted and ignored\n"
+    "--force: write OUT.png even when its name does not end in .png\n"
     "--version: print the version and end\n"
+    "--: the arguments after it are names, even those that start with \"-\"\n"
     "\n"
     "The files do not carry the picture's width: cells fill rows of -width pixels\n"
     "(halved with -e), and the number of rows follows from the size of the files.\n"
@@ -49,6 +51,17 @@ const char* const view_usage_text =
     "border), -frame, -flidata, -scale and -withborder apply.\n";
 
 namespace {
+
+bool names_png_file(const std::string& name) {
+    if (name.size() < 4) {
+        return false;
+    }
+    std::string ending = name.substr(name.size() - 4);
+    for (char& c : ending) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return ending == ".png";
+}
 
 /// An integer as zarnit reads option values: an optional minus sign, then decimal digits, or
 /// digits after 0x, 0o or 0b.
@@ -167,8 +180,21 @@ view_settings parse_view_command_line(int argc, char** argv, bool& help_asked) {
     std::vector<std::string> names;
     argument_reader arguments(argc, argv);
     help_asked = false;
+    bool options_ended = false;
     while (!arguments.done()) {
         std::string argument = arguments.next();
+        if (options_ended) {
+            names.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (argument == "--force") {
+            view.force_output = true;
+            continue;
+        }
         if (argument == "-help" || argument == "--help") {
             help_asked = true;
             return view;
@@ -192,6 +218,11 @@ view_settings parse_view_command_line(int argc, char** argv, bool& help_asked) {
     }
     view.picture = names[0];
     view.output = names[1];
+    if (!view.force_output && !names_png_file(view.output)) {
+        throw error("zarnit-view: " + view.output +
+                    ": the output is a PNG picture, so its name must end in .png (--force "
+                    "writes it under any name)");
+    }
     return view;
 }
 

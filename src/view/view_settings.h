@@ -23,6 +23,7 @@ struct view_settings {
     std::string output;                ///< the PNG file to write
     std::vector<std::string> options_given;  ///< every option of the command line, in order
     bool version_asked = false;              ///< --version: print the version, check nothing else
+    bool force_output = false;               ///< --force: write the PNG under a name without ".png"
 };
 
 }  // namespace zarnit

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -101,21 +103,49 @@ TEST(OutputSet, AFailedOpenLeavesNothingBehind) {
     EXPECT_EQ(folder_contents(dir), (std::map<std::string, bytes>{{"a.bin", {1}}, {"b.bin", {}}}));
 }
 
-TEST(OutputSet, ALinkStaysAndItsFileIsReplaced) {
+TEST(OutputSet, ALinkStaysAndItsFileIsReplacedWithItsPermissions) {
     scoped_temp_dir dir;
     std::filesystem::create_directory(dir.file("real"));
     write_bytes(dir.file("real/a.bin"), {1});
+    ::chmod(dir.file("real/a.bin").c_str(), 0640);
     std::filesystem::create_symlink("real/a.bin", dir.file("a.bin"));
+    // A link that leads nowhere yet is written through in the same way.
+    std::filesystem::create_symlink("real/new.bin", dir.file("dangling.bin"));
     {
         output_set outputs;
         outputs.write(dir.file("a.bin"), bytes{2});
+        outputs.write(dir.file("dangling.bin"), bytes{3});
         outputs.commit();
     }
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("a.bin")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("dangling.bin")));
     EXPECT_EQ(file_bytes(dir.file("real/a.bin")), bytes{2});
+    EXPECT_EQ(file_bytes(dir.file("real/new.bin")), bytes{3});
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("real")),
                             std::filesystem::directory_iterator()),
-              1);
+              2);
+    struct stat status;
+    ASSERT_EQ(::stat(dir.file("real/a.bin").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST(OutputSet, RefusesWhatCannotBeWrittenBeforeAnyWriting) {
+    scoped_temp_dir dir;
+    write_bytes(dir.file("locked.bin"), {1});
+    ::chmod(dir.file("locked.bin").c_str(), 0444);
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"missing/out.png", "No such file or directory"}};
+    // The superuser may write any file.
+    if (::geteuid() != 0) {
+        cases.push_back({"locked.bin", "Permission denied"});
+    }
+    for (const auto& [name, reason] : cases) {
+        output_set outputs;
+        std::string path = dir.file(name);
+        EXPECT_THAT([&] { outputs.open(path); },
+                    testing::ThrowsMessage<error>(testing::StrEq(path + ": " + reason)));
+    }
+    EXPECT_EQ(folder_contents(dir), (std::map<std::string, bytes>{{"locked.bin", {1}}}));
 }
 
 TEST(OutputSet, AFullDeviceFailsWithTheNameAndTheReason) {
@@ -131,18 +161,22 @@ TEST(OutputSet, AFullDeviceFailsWithTheNameAndTheReason) {
     EXPECT_EQ(folder_contents(dir), (std::map<std::string, bytes>{{"a.bin", {}}}));
 }
 
-TEST(TemporaryNameFor, SameFolderNeverLongerThanTheName) {
-    for (const std::string& name : std::vector<std::string>{"pic.png1-v.bin", "a.a", "x",
-                                                            std::string(244, 'p') + ".png1.bin"}) {
-        SCOPED_TRACE(name);
+TEST(TemporaryNameFor, HiddenFinalNameWithARandomTailInTheSameFolder) {
+    for (const std::string& name :
+         std::vector<std::string>{"pic.png1-v.bin", "a", std::string(250, 'p') + ".png"}) {
+        SCOPED_TRACE(name.size());
         std::string made = temporary_name_for("some/folder/" + name);
         ASSERT_TRUE(made.starts_with("some/folder/"));
         std::string made_name = made.substr(12);
-        EXPECT_EQ(made_name.size(), name.size());
-        EXPECT_EQ(made_name.find('/'), std::string::npos);
-        EXPECT_NE(made_name, name);
+        EXPECT_LE(made_name.size(), 255u);
+        EXPECT_TRUE(
+            testing::Matches(testing::MatchesRegex("\\.p*[^/]*\\.[A-Za-z0-9]{6}"))(made_name))
+            << made_name;
+        std::string shown = name.substr(0, made_name.size() - 8);
+        EXPECT_EQ(made_name.substr(1, shown.size()), shown);
     }
-    EXPECT_TRUE(temporary_name_for("pic.png-v.bin").starts_with(".pic.p~"));
+    EXPECT_TRUE(temporary_name_for("out.png").starts_with(".out.png."));
+    EXPECT_NE(temporary_name_for("out.png"), temporary_name_for("out.png"));
 }
 
 }  // namespace

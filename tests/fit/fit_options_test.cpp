@@ -69,6 +69,11 @@ TEST(ParseFitOptions, ReadsEveryOptionWithItsValue) {
     EXPECT_EQ(parse({"a", "b"}).dither, dither_kind::floyd_steinberg);
     EXPECT_TRUE(parse({"a", "--help"}).show_help);
     EXPECT_TRUE(parse({"a", "--version", "-x"}).show_version);
+    // After "--" every argument is a file name, even one that looks like an option.
+    fit_options ended = parse({"-mc", "--", "-in.png", "--help", "-h"});
+    EXPECT_EQ(ended.mode, fit_mode::multicolor);
+    EXPECT_EQ(ended.input_path, "-in.png");
+    EXPECT_EQ(ended.output_paths, (std::vector<std::string>{"--help", "-h"}));
 }
 
 TEST(ParseFitOptions, RefusesBadCommandLinesWithAMessage) {

@@ -80,6 +80,9 @@ TEST(FitProgram, RefusesOutputsThatNameTheInputOrEachOtherBeforeAnyWork) {
     scoped_temp_dir dir;
     write_png(dir.file("in.png"), testing_support::photo_like_picture(64, 40, 5));
     std::vector<std::uint8_t> input = file_bytes(dir.file("in.png"));
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_directory_symlink(".", dir.file("link"));
+    std::filesystem::create_symlink("out.png", dir.file("dangling.png"));
     struct same_case {
         std::vector<std::string> args;
         std::string message;
@@ -94,13 +97,39 @@ TEST(FitProgram, RefusesOutputsThatNameTheInputOrEachOtherBeforeAnyWork) {
              same_case{{"--report", "in.png", "in.png", "out.png"},
                        "in.png: the output would replace the input in.png; give the output "
                        "another name"},
+             // Outputs that do not exist yet are compared by their resolved names.
+             same_case{{"in.png", "out.png", "./out.png"},
+                       "./out.png: the same file as the output out.png; give each output its "
+                       "own name"},
+             same_case{{"in.png", "out.png", "sub/../out.png"},
+                       "sub/../out.png: the same file as the output out.png; give each output "
+                       "its own name"},
+             same_case{{"in.png", "out.png", "link/out.png"},
+                       "link/out.png: the same file as the output out.png; give each output "
+                       "its own name"},
+             // A dangling link leads to the file that writing it would create.
+             same_case{{"in.png", "dangling.png", "out.png"},
+                       "out.png: the same file as the output dangling.png; give each output "
+                       "its own name"},
          }) {
         auto run = run_fit(c.args, dir);
         EXPECT_EQ(run.exit_status, 2);
         EXPECT_EQ(run.err, "zarnit-fit: " + c.message + "\n");
+        EXPECT_FALSE(file_exists(dir.file("dangling.png")));
         EXPECT_EQ(file_bytes(dir.file("in.png")), input);
         EXPECT_FALSE(file_exists(dir.file("out.png")));
     }
+}
+
+TEST(FitProgram, WritesThroughADanglingLinkAndTakesNamesAfterDoubleDash) {
+    scoped_temp_dir dir;
+    write_png(dir.file("-in.png"), testing_support::photo_like_picture(64, 40, 5));
+    std::filesystem::create_directory(dir.file("pictures"));
+    std::filesystem::create_symlink("pictures/fitted.png", dir.file("link.png"));
+    auto run = run_fit({"--", "-in.png", "link.png", "-out.png"}, dir);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.png")));
+    EXPECT_EQ(file_bytes(dir.file("pictures/fitted.png")), file_bytes(dir.file("-out.png")));
 }
 
 TEST(FitProgram, AnOutputThatCannotBeWrittenFailsBeforeAnyWork) {

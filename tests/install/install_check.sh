@@ -73,7 +73,7 @@ ls -l "$installed"
 # A C64 program file starts with its load address, $0801.
 [[ $(od -An -tx1 -N2 "$installed/fit.prg") == " 01 08" ]] || fail "fit.prg is no C64 program"
 
-# The studio serves its page on a free port and ends cleanly on SIGTERM.
+# The studio serves its page on a free port and ends by SIGTERM (status 128 + 15) when sent it.
 zarnit-studio --port 0 >"$work/studio.out" &
 studio_pid=$!
 for _ in $(seq 50); do
@@ -88,7 +88,9 @@ page=$(cat <&3)
 exec 3<&-
 grep -q '^HTTP/1.[01] 200' <<<"$page" || fail "zarnit-studio did not serve its page"
 kill "$studio_pid"
-wait "$studio_pid" || fail "zarnit-studio did not end cleanly on SIGTERM"
+studio_status=0
+wait "$studio_pid" || studio_status=$?
+[[ $studio_status == 143 ]] || fail "zarnit-studio ended with status $studio_status on SIGTERM"
 studio_pid=""
 echo "zarnit-studio served its page at $address"
 

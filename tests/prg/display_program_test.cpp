@@ -2,6 +2,7 @@
 
 #include "prg/display_program.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,7 +55,7 @@ TEST_P(MakeDisplayProgram, EqualsZarnitsProgramOfTheSample) {
     options.border_color = 14;
     indexed_image image = convert_to_64_colors(read_picture(ZARNIT_SAMPLE_PICTURE));
     c64_picture picture = convert_picture(options, image, silent_report());
-    std::vector<std::uint8_t> program = make_display_program(picture, tool_dir());
+    std::vector<std::uint8_t> program = make_display_program(picture, tool_dir(), "out.prg");
     EXPECT_EQ(program, file_bytes(dir.file("sample.png.prg")));
 }
 
@@ -75,9 +76,11 @@ TEST(MakeDisplayProgramFolder, LeavesNothingBehind) {
     conversion_options options;
     indexed_image image(16, 8, 1);
     c64_picture picture = convert_picture(options, image, silent_report());
-    EXPECT_FALSE(make_display_program(picture, tool_dir()).empty());
+    EXPECT_FALSE(make_display_program(picture, tool_dir(), "out.prg").empty());
     // A missing assembler fails and leaves nothing either.
-    EXPECT_THROW(make_display_program(picture, tmp.path().string() + "/"), error);
+    EXPECT_THAT(
+        [&] { make_display_program(picture, tmp.path().string() + "/", "out.prg"); },
+        testing::ThrowsMessage<error>(testing::StrEq("out.prg: acme not found; install it")));
     if (saved) {
         setenv("TMPDIR", saved_value.c_str(), 1);
     } else {

@@ -45,6 +45,37 @@ run_result run_program_with_stdout(const std::string& program,
                                    const std::vector<std::string>& arguments,
                                    const std::string& working_dir, const std::string& out_path);
 
+/// A program started in the background, standard input and output empty, its standard error
+/// kept; killed when the object goes while it still runs.
+class background_run {
+public:
+    /// `environment` holds "NAME=value" texts added to this process's environment.
+    background_run(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& working_dir,
+                   const std::vector<std::string>& environment = {});
+    ~background_run();
+    background_run(const background_run&) = delete;
+    background_run& operator=(const background_run&) = delete;
+
+    void send(int signal_number) const;
+    /// Waits until it ends, at most two minutes (then kills it and fails the test); returns
+    /// the wait status.
+    int wait();
+    std::string err() const;
+
+private:
+    scoped_temp_dir m_capture;
+    int m_pid = -1;
+    bool m_ended = false;
+};
+
+/// True when the process `pid` no longer runs (gone, or a zombie waiting for its parent).
+bool process_gone(int pid);
+
+/// A folder "tools" in `dir` with copies of the built zarnit and zarnit-fit and, beside them
+/// where they look for it, a stand-in assembler "acme": a shell script with the text `body`.
+void install_stand_in_assembler(const scoped_temp_dir& dir, const std::string& body);
+
 /// Runs the built zarnit.
 run_result run_zarnit(const std::vector<std::string>& arguments, const std::string& working_dir);
 

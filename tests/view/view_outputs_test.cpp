@@ -43,9 +43,10 @@ protected:
 
 TEST_F(ViewOutput, NeverReplacesADataFileOrThePicture) {
     std::filesystem::create_symlink("p.png-v.bin", dir.file("link.png"));
+    // --force lets names that do not end in .png through to the comparison.
     for (std::string output : {"p.png.bin", "./p.png-v.bin", "link.png", "p.png"}) {
         SCOPED_TRACE(output);
-        run_result result = view({"p.png", output});
+        run_result result = view({"--force", "p.png", output});
         EXPECT_EQ(result.exit_status, 2);
         EXPECT_NE(result.err.find(output + ": the output would replace the input "),
                   std::string::npos)
@@ -53,7 +54,7 @@ TEST_F(ViewOutput, NeverReplacesADataFileOrThePicture) {
         expect_inputs_kept();
     }
     // With -s the overlay files are inputs too.
-    run_result overlays = view({"-s", "p.png", "p.png-swap.a"});
+    run_result overlays = view({"--force", "-s", "p.png", "p.png-swap.a"});
     EXPECT_EQ(overlays.err,
               "p.png-swap.a: the output would replace the input p.png-swap.a; give the output "
               "another name\n");
@@ -64,7 +65,7 @@ TEST_F(ViewOutput, AnOutputThatCannotBeWrittenFailsWithTheSystemsReason) {
          {std::pair<std::string, std::string>{"missing/out.png",
                                               "missing/out.png: No such file or directory\n"},
           {"/dev/full", "/dev/full: No space left on device\n"}}) {
-        run_result result = view({"p.png", output});
+        run_result result = view({"--force", "p.png", output});
         EXPECT_EQ(result.exit_status, 2);
         EXPECT_EQ(result.err, message);
     }

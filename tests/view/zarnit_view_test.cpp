@@ -66,6 +66,19 @@ TEST_F(ZarnitView, RendersHiresCellsAtThePicturesOwnSize) {
     EXPECT_TRUE(picture.pixels == palette_colors(expected).pixels);
 }
 
+TEST_F(ZarnitView, TakesNamesAfterDoubleDashAndOtherEndingsOnlyWhenForced) {
+    write_hires_files();
+    rendered({});
+    std::vector<std::uint8_t> expected = testing_support::file_bytes(dir.file("out.png"));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"p.png", "--", "-out.png"},
+          std::vector<std::string>{"--force", "p.png", "out.png.a"}}) {
+        run_result result = view(arguments);
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_EQ(testing_support::file_bytes(dir.file(arguments.back())), expected);
+    }
+}
+
 TEST_F(ZarnitView, ScalesAndDrawsThePalBorder) {
     write_hires_files();
     rgb_image picture = rendered({"-withborder", "-border", "14", "-scale", "2"});
@@ -182,6 +195,8 @@ TEST_P(ZarnitViewBadInput, EndsWithOneLineAndStatus2) {
     write_bytes(dir.file("u.png.bin"), std::vector<std::uint8_t>(8, 0));
     write_bytes(dir.file("u.png-v.bin"), {0x10});
     write_bytes(dir.file("u.png_map.bin"), {0, 1});
+    write_bytes(dir.file("big.bin"), std::vector<std::uint8_t>(65537 * 8, 0));
+    write_bytes(dir.file("big-v.bin"), std::vector<std::uint8_t>(65537, 0));
     run_result result = view(GetParam().arguments);
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_EQ(result.err, std::string(GetParam().message) + "\n");
@@ -191,42 +206,65 @@ TEST_P(ZarnitViewBadInput, EndsWithOneLineAndStatus2) {
 INSTANTIATE_TEST_SUITE_P(
     Messages, ZarnitViewBadInput,
     testing::Values(
-        bad_input_case{"MissingFile", {"q.png", "out.png"}, "q.png-v.bin: No such file or directory"},
-        bad_input_case{"ShortBitmap", {"-y", "4", "p.png", "out.png"},
+        bad_input_case{
+            "MissingFile", {"q.png", "out.png"}, "q.png-v.bin: No such file or directory"},
+        bad_input_case{"ShortBitmap",
+                       {"-y", "4", "p.png", "out.png"},
                        "p.png.bin: 8000 bytes, expected 4000 (1000 cells of 4 bytes)"},
-        bad_input_case{"MissingBackground", {"-mc", "p.png", "out.png"},
+        bad_input_case{"MissingBackground",
+                       {"-mc", "p.png", "out.png"},
                        "zarnit-view: this mode shows a background colour: give the one that "
                        "zarnit printed as \"bgcolor\" with -bg n"},
-        bad_input_case{"CellsDoNotFillRows", {"-width", "328", "p.png", "out.png"},
+        bad_input_case{"CellsDoNotFillRows",
+                       {"-width", "328", "p.png", "out.png"},
                        "zarnit-view: 1000 cells do not fill rows of 41 cells; give the width of "
                        "the picture that zarnit was given with -width n"},
-        bad_input_case{"WidthNotOfBlocks", {"-e", "-bg", "0", "p.png", "out.png"},
+        bad_input_case{"WidthNotOfBlocks",
+                       {"-e", "-bg", "0", "p.png", "out.png"},
                        "zarnit-view: a picture 160 pixels wide does not divide into cells 24 "
                        "pixels wide; give the width of the picture that zarnit was given with "
                        "-width n"},
-        bad_input_case{"MapNamesAMissingEntry", {"-u", "-width", "16", "u.png", "out.png"},
+        bad_input_case{"MapNamesAMissingEntry",
+                       {"-u", "-width", "16", "u.png", "out.png"},
                        "u.png_map.bin: cell 1 shows entry 1, but the data files hold entries 0 "
                        "to 0"},
-        bad_input_case{"SwapCodeUnreadable", {"-s", "p.png", "out.png"},
+        bad_input_case{"SwapCodeUnreadable",
+                       {"-s", "p.png", "out.png"},
                        "p.png-swap.a: line 2: cannot read 'nop'"},
         bad_input_case{"ScaleTooLarge",
                        {"-width", "8", "-withborder", "-scale", "16", "p.png", "out.png"},
-                       "zarnit-view: the PNG would have 148783104 pixels; give a smaller -scale"},
-        bad_input_case{"FrameOfOneFrameMode", {"-frame", "2", "p.png", "out.png"},
+                       "zarnit-view: the PNG would have 148783104 pixels, more than the 33554432 "
+                       "that zarnit-view writes; give a smaller -scale"},
+        bad_input_case{"FrameOfOneFrameMode",
+                       {"-frame", "2", "p.png", "out.png"},
                        "zarnit-view: -frame applies to -mci and -ass only"},
-        bad_input_case{"EscosInTwoFrames", {"-mci", "-e2", "p.png", "out.png"},
+        bad_input_case{"EscosInTwoFrames",
+                       {"-mci", "-e2", "p.png", "out.png"},
                        "zarnit-view: ESCOS sprites (-e, -e2) are shown in hires or multicolor "
                        "only"},
-        bad_input_case{"UnknownOption", {"-x", "p.png", "out.png"}, "zarnit-view: unknown option -x"},
-        bad_input_case{"ColourOutOfRange", {"-bg", "16", "p.png", "out.png"},
+        bad_input_case{
+            "UnknownOption", {"-x", "p.png", "out.png"}, "zarnit-view: unknown option -x"},
+        bad_input_case{"ColourOutOfRange",
+                       {"-bg", "16", "p.png", "out.png"},
                        "zarnit-view: option -bg expects a number from 0 to 15, not '16'"},
-        bad_input_case{"ValueMissing", {"p.png", "out.png", "-scale"},
+        bad_input_case{"ValueMissing",
+                       {"p.png", "out.png", "-scale"},
                        "zarnit-view: option -scale needs a value"},
-        bad_input_case{"OneName", {"p.png"},
+        bad_input_case{"OneName",
+                       {"p.png"},
                        "zarnit-view: expected PICTURE OUT.png, got 1 names (zarnit-view -help "
                        "tells more)"},
-        bad_input_case{"OutputUnwritable", {"p.png", "no/such/dir/out.png"},
-                       "no/such/dir/out.png: No such file or directory"}),
+        bad_input_case{"OutputUnwritable",
+                       {"p.png", "no/such/dir/out.png"},
+                       "no/such/dir/out.png: No such file or directory"},
+        bad_input_case{"OutputNotNamedPng",
+                       {"p.png", "p.png.a"},
+                       "zarnit-view: p.png.a: the output is a PNG picture, so its name must end "
+                       "in .png (--force writes it under any name)"},
+        bad_input_case{"MoreCellsThanShown",
+                       {"-width", "8", "big", "out.png"},
+                       "zarnit-view: 65537 cells; zarnit-view shows at most 65536 cells "
+                       "(4194304 pixels)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

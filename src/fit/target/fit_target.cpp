@@ -19,6 +19,8 @@ void in_pixel_blocks(std::size_t n, Each each) {
     });
 }
 
+}  // namespace
+
 // The distances of a pixel are worked out apart from the search for the nearest, so that the
 // compiler can compute several colours at once; the nearest is the first of the least.
 void measure_distances(fit_target& target) {
@@ -41,8 +43,6 @@ void measure_distances(fit_target& target) {
         target.nearest[i] = static_cast<std::uint8_t>(best);
     });
 }
-
-}  // namespace
 
 fit_target make_target(const rgb_image& scaled) {
     return make_target(scaled, display_palette_colors(display_palette::zarnit));

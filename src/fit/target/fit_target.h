@@ -32,6 +32,10 @@ struct fit_target {
 fit_target make_target(const rgb_image& scaled);
 fit_target make_target(const rgb_image& scaled, const std::array<rgb, 16>& shown);
 
+/// Works out `distance` and `nearest` of every pixel (again, where a stage gave them back
+/// to save memory): the same values every time.
+void measure_distances(fit_target& target);
+
 /// Makes `target` the target of wanted CIELAB values, against the same shown colours as
 /// `like`. It reuses the target's memory, so that planning round after round costs no
 /// fresh allocation.

@@ -1,11 +1,13 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <thread>
 
 #include "common/project_version.h"
+#include "common/signal_cleanup.h"
 #include "studio/http/studio_server.h"
 #include "studio/request_guard.h"
 #include "studio/studio_command_line.h"
@@ -13,12 +15,30 @@
 
 namespace {
 
-// Stops the server on SIGINT or SIGTERM, so that running requests end and free what they
-// hold. The signals are blocked in every thread and taken here.
+// The signal that stopped the server; 0 while none has.
+std::atomic<int> stopping_signal{0};
+
+// Stops the server on SIGINT, SIGTERM or SIGHUP, so that running requests end and free what
+// they hold; the assemblers they started are ended first. The signals are blocked in every
+// thread and taken here.
 void stop_on_signal(zarnit::studio_server& server, sigset_t signals) {
     int taken = 0;
     sigwait(&signals, &taken);
+    stopping_signal = taken;
+    zarnit::end_registered_children();
     server.stop();
+}
+
+// After a signal: what the requests left is removed, and the program ends by the signal.
+void end_by_signal(int number) {
+    zarnit::clean_up_registered();
+    std::fflush(stdout);
+    signal(number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(number);
 }
 
 }  // namespace
@@ -38,6 +58,7 @@ int main(int argc, char** argv) {
         sigemptyset(&signals);
         sigaddset(&signals, SIGINT);
         sigaddset(&signals, SIGTERM);
+        sigaddset(&signals, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
         if (!zarnit::is_loopback_host(line.host)) {
@@ -56,6 +77,9 @@ int main(int argc, char** argv) {
         std::thread watcher(stop_on_signal, std::ref(server), signals);
         watcher.detach();
         server.run();
+        if (int number = stopping_signal.load()) {
+            end_by_signal(number);
+        }
         return 0;
     } catch (const std::exception& e) {
         std::fflush(stdout);
