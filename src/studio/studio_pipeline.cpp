@@ -11,6 +11,7 @@
 #include "formats/editor_file.h"
 #include "modes/mode_table.h"
 #include "picture/png_writer.h"
+#include "prg/crunched_program.h"
 #include "prg/display_program.h"
 #include "view/render_picture.h"
 
@@ -72,8 +73,10 @@ rgb_image render_converted(const converted& done) {
     return render_picture(done.picture, 0, "picture");
 }
 
+// The crunched display program, as zarnit-fit writes it by default.
 std::vector<std::uint8_t> make_prg(const converted& done, const studio_tools& tools) {
-    return make_display_program(done.picture, tools.tool_dir);
+    return make_crunched_program(done.picture, make_display_program(done.picture, tools.tool_dir),
+                                 tools.tool_dir);
 }
 
 }  // namespace
