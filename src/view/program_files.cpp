@@ -73,10 +73,11 @@ public:
         return -1;
     }
 
-    /// The immediate values that the routine loads right before storing them to `reg`.
-    std::vector<int> values_stored_to(int reg, int span) const {
+    /// The immediate values that the routine's set-up, from `start` on, loads right before
+    /// storing them to `reg`.
+    std::vector<int> values_stored_to(int reg, int start, int span) const {
         std::vector<int> values;
-        for (int address = routine_start; address < routine_start + span; ++address) {
+        for (int address = start; address < start + span; ++address) {
             if (at(address) == lda_immediate && at(address + 2) == sta_absolute &&
                 at(address + 3) == (reg & 0xff) && at(address + 4) == reg >> 8) {
                 values.push_back(at(address + 1));
@@ -182,16 +183,16 @@ std::string swap_code_of(const program_memory& memory, int& sprite_count) {
     for (const auto& [entry, code] : routines) {
         text += "swap_" + std::to_string(entry) + ":\n";
         std::vector<std::string> lines;
+        int accumulator = 0;  // a store may reuse the value of an earlier load
         for (std::size_t i = 0; i < code.size(); ++i) {
             const instruction& step = code[i];
             if (step.op == lda_immediate) {
                 lines.push_back("    lda #" + std::to_string(step.operand));
+                accumulator = step.operand;
             } else if (step.operand >= sprite_pointers && step.operand < sprite_pointers + 8) {
                 lines.push_back("    sta sprite_ptrs + " +
                                 std::to_string(step.operand - sprite_pointers));
-                if (i > 0 && code[i - 1].op == lda_immediate) {
-                    sprite_count = std::max(sprite_count, code[i - 1].operand + 1);
-                }
+                sprite_count = std::max(sprite_count, accumulator + 1);
             } else {
                 char store[16];
                 std::snprintf(store, sizeof store, "    sta $%04x", step.operand);
@@ -242,8 +243,12 @@ c64_picture picture_of_program(const std::vector<std::uint8_t>& program, const s
     c64_picture picture;
     picture.columns = columns;
     picture.rows = rows;
-    std::vector<int> borders = memory.values_stored_to(0xd020, setup_span);
-    std::vector<int> backgrounds = memory.values_stored_to(0xd021, setup_span);
+    // The FLI routine jumps over its interrupt code to its set-up.
+    int setup = kind == prg_kind::fli
+                    ? memory.at(routine_start + 1) | memory.at(routine_start + 2) << 8
+                    : routine_start;
+    std::vector<int> borders = memory.values_stored_to(0xd020, setup, setup_span);
+    std::vector<int> backgrounds = memory.values_stored_to(0xd021, setup, setup_span);
     if (borders.empty()) {
         memory.fail("the display routine sets no border colour");
     }
