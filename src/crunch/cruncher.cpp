@@ -23,6 +23,8 @@ constexpr int chain_depth = 96;
 // Every match length up to this one is tried; above it only the longest length of each code
 // size and the match's full length.
 constexpr unsigned every_length_up_to = 18;
+// Past this length a match is followed to its end without new searches.
+constexpr std::uint32_t long_match = 64;
 
 /// Bits of the Elias gamma code of `value` (1 or more): one flag per bit after the leading
 /// one, each with that bit, and the closing flag.
@@ -104,12 +106,27 @@ public:
     /// The matches at `position` (which must be the next unseen one), and the position added
     /// to the chains.
     const std::vector<match>& find(std::size_t position) {
-        m_found.clear();
         if (position + 1 >= m_data.size()) {
+            m_found.clear();
             return m_found;
         }
         std::size_t key = m_data[position] | m_data[position + 1] << 8;
         std::size_t limit = std::min<std::size_t>(m_data.size() - position, largest_code);
+        // Inside a long match the rest of it is taken as the match here: searching again at
+        // every position of a long repeat would cost its length squared.
+        if (m_found.size() == 1 && m_found[0].length > long_match) {
+            --m_found[0].length;
+            m_previous[position] = m_head[key];
+            m_head[key] = static_cast<std::int64_t>(position);
+            return m_found;
+        }
+        if (!m_found.empty() && m_found.back().length > long_match) {
+            m_found = {{m_found.back().offset, m_found.back().length - 1}};
+            m_previous[position] = m_head[key];
+            m_head[key] = static_cast<std::int64_t>(position);
+            return m_found;
+        }
+        m_found.clear();
         std::uint32_t best = shortest_new_match - 1;
         int depth = 0;
         for (std::int64_t candidate = m_head[key]; candidate >= 0 && depth < chain_depth;
