@@ -18,11 +18,12 @@
 namespace zarnit {
 namespace {
 
-const std::array<std::pair<const char*, studio_file_kind>, 5> file_kind_names = {{
+const std::array<std::pair<const char*, studio_file_kind>, 6> file_kind_names = {{
     {"fitted", studio_file_kind::fitted},
     {"preview", studio_file_kind::preview},
     {"editor", studio_file_kind::editor},
     {"prg", studio_file_kind::prg},
+    {"plain-prg", studio_file_kind::plain_prg},
     {"d64", studio_file_kind::d64},
 }};
 
@@ -102,7 +103,8 @@ studio_file_kind parse_file_kind(const std::string& name) {
             return kind;
         }
     }
-    throw error("unknown file kind '" + name + "'; use fitted, preview, editor, prg or d64");
+    throw error("unknown file kind '" + name +
+                "'; use fitted, preview, editor, prg, plain-prg or d64");
 }
 
 std::string studio_file_kind_name(studio_file_kind kind) {
@@ -125,6 +127,7 @@ std::string file_unavailable_reason(studio_file_kind kind, const studio_options&
             }
             return "";
         case studio_file_kind::prg:
+        case studio_file_kind::plain_prg:
         case studio_file_kind::d64:
             if (mode_of(options).routine == display_routine::none) {
                 return "there is no display program for ESCOS pictures";
@@ -148,6 +151,8 @@ std::string studio_file_name(const std::string& picture_name, studio_file_kind k
         }
         case studio_file_kind::prg:
             return stem + ".prg";
+        case studio_file_kind::plain_prg:
+            return stem + "-plain.prg";
         case studio_file_kind::d64:
             return stem + ".d64";
     }
@@ -179,6 +184,8 @@ studio_file make_studio_file(const rgb_image& source, const std::string& picture
         file.bytes = editor_file_bytes(done.picture, format, file.name);
     } else if (kind == studio_file_kind::prg) {
         file.bytes = make_prg(done, tools);
+    } else if (kind == studio_file_kind::plain_prg) {
+        file.bytes = make_display_program(done.picture, tools.tool_dir);
     } else if (kind == studio_file_kind::d64) {
         file.bytes = make_d64_image(make_prg(done, tools), picture_name, file.name);
     } else {
