@@ -157,6 +157,9 @@ std::vector<std::uint8_t> decrunch_program(const std::vector<std::uint8_t>& file
     if (!is_crunched_program(file)) {
         throw error(name + ": not a crunched program of zarnit");
     }
+    if (file.size() > load_address_size + io_area - basic_start) {
+        throw error(name + ": the crunched program runs into the I/O area at $D000");
+    }
     crunched_table table = table_of(file);
     int file_end = basic_start + static_cast<int>(file.size() - load_address_size);
     int size = table.data_end - table.data_load;

@@ -41,6 +41,13 @@ class program_memory {
 public:
     program_memory(const std::vector<std::uint8_t>& program, const std::string& name)
         : m_name(name), m_bytes(0x10000, 0) {
+        if (program.size() < sizeof program_start ||
+            !std::equal(std::begin(program_start), std::end(program_start), program.begin())) {
+            fail("not a display program of zarnit");
+        }
+        if (program.size() > load_address_size + 0x10000 - basic_start) {
+            fail("the program is larger than the memory");
+        }
         std::copy(program.begin() + load_address_size, program.end(),
                   m_bytes.begin() + basic_start);
         m_end = basic_start + static_cast<int>(program.size() - load_address_size);
@@ -161,6 +168,9 @@ std::string swap_code_of(const program_memory& memory, int& sprite_count) {
     while (memory.at(address) == lda_immediate || memory.at(address) == sta_absolute) {
         routines.push_back({address, {}});
         while (true) {
+            if (address >= 0xfffd) {
+                memory.fail("the raster routines run to the end of the memory");
+            }
             int op = memory.at(address);
             if (op == lda_immediate) {
                 routines.back().second.push_back({op, memory.at(address + 1)});
