@@ -1,7 +1,8 @@
 // Writes the starting corpora of the fuzzers into the folder given as the only argument:
 // picture_intake/ gets tiny valid PNG, JPEG, GIF and BMP files of every kind the readers
 // tell apart (written by the tests' fixture writers), command_line/ gets argument vectors,
-// each argument followed by a NUL byte, editor_file/ one file of every editor layout.
+// each argument followed by a NUL byte, editor_file/ one file of every editor layout,
+// crunched_data/ crunched segments.
 
 #include <png.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "crunch/cruncher.h"
 #include "formats/editor_file.h"
 #include "support/picture_fixtures.h"
 #include "support/test_support.h"
@@ -195,6 +197,18 @@ void write_studio_request_seeds(const std::string& folder) {
     }
 }
 
+// Crunched data of a few segments: repeats, runs and bytes that do not repeat.
+void write_crunched_data_seeds(const std::string& folder) {
+    std::vector<std::uint8_t> mixed;
+    for (int i = 0; i < 3000; ++i) {
+        mixed.push_back(static_cast<std::uint8_t>(i % 7 == 0 ? i * 37 : i % 40));
+    }
+    write_bytes(folder + "/mixed.bin", zarnit::crunch_segments({{0x2000, mixed}}));
+    write_bytes(folder + "/segments.bin",
+                zarnit::crunch_segments({{0x0801, {1, 2, 3, 1, 2, 3, 1, 2, 3}},
+                                         {0x4000, std::vector<std::uint8_t>(1000, 6)}}));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
@@ -216,6 +230,9 @@ int main(int argc, char** argv) {
         write_bmp_seeds(pictures);
         write_command_line_seeds(command_lines);
         write_studio_request_seeds(studio_requests);
+        std::string crunched = std::string(argv[1]) + "/crunched_data";
+        std::filesystem::create_directories(crunched);
+        write_crunched_data_seeds(crunched);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 2;

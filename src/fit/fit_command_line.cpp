@@ -121,6 +121,8 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
             options.report_path = value();
         } else if (arg == "--compare") {
             options.compare_path = value();
+        } else if (arg == "--no-crunch") {
+            options.crunch = false;
         } else if (arg == "--help" || arg == "-help") {
             options.show_help = true;
             return options;
@@ -153,7 +155,7 @@ std::string fit_usage() {
            "  .art        Art Studio (-h)\n"
            "  .bml        FLI Graph (-fli)\n"
            "  .mci        TruePaint (-mci; both frames on one background)\n"
-           "  .prg .d64   the display program of zarnit -p, alone or on a 1541 disk image\n"
+           "  .prg .d64   the display program, crunched, alone or on a 1541 disk image\n"
            "               (not for -e, -e2)\n"
            "\n"
            "Mode (as zarnit's options; default -h):\n"
@@ -177,6 +179,7 @@ std::string fit_usage() {
            "  --report FILE.json           shared colours and the error of every cell\n"
            "  --compare FILE.png           the source beside what -h, -mc, -fli, -mci and -ass\n"
            "                               show of it, each with its error from a distance\n"
+           "  --no-crunch                  .prg and .d64 hold the program of zarnit -p as it is\n"
            "  --version                    print the version and end\n"
            "  --                           the arguments after it are file names, even those\n"
            "                               that start with \"-\"\n";

@@ -40,6 +40,8 @@ struct fit_options {
     int height = 0;  ///< picture height; 0 for the mode's default
     std::string report_path;
     std::string compare_path;  ///< --compare: the source beside every bitmap mode's result
+    /// .prg and .d64 hold the crunched display program; --no-crunch: the plain one of -p.
+    bool crunch = true;
     std::string input_path;
     /// The outputs in the order given; each one's extension chooses its format.
     std::vector<std::string> output_paths;

@@ -15,7 +15,7 @@ namespace zarnit {
 enum class fit_output_kind {
     png,     ///< the fitted picture, for zarnit
     editor,  ///< a paint program's file of the converted picture
-    prg,     ///< the display program, as `zarnit -p` makes it
+    prg,     ///< the display program: crunched, or as `zarnit -p` makes it (--no-crunch)
     d64,     ///< a 1541 disk image holding the display program
 };
 

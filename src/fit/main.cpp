@@ -22,6 +22,7 @@
 #include "fit/progress_line.h"
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
+#include "prg/crunched_program.h"
 #include "prg/display_program.h"
 
 namespace {
@@ -52,6 +53,10 @@ void write_outputs(const std::vector<zarnit::fit_output>& wanted,
         if (zarnit::needs_program(output) && program.empty()) {
             progress.stage("assembling");
             program = zarnit::make_display_program(*picture, tool_dir, output.path);
+            if (options.crunch) {
+                progress.stage("crunching");
+                program = zarnit::make_crunched_program(*picture, program, tool_dir, output.path);
+            }
         }
     }
     progress.stage("writing");

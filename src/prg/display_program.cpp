@@ -1,57 +1,15 @@
 #include "prg/display_program.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
-
 #include "common/error.h"
 #include "common/output_set.h"
 #include "common/printable.h"
 #include "common/read_file.h"
 #include "common/report.h"
-#include "common/signal_cleanup.h"
 #include "formats/raw_files.h"
 #include "prg/generate_prg.h"
+#include "prg/private_folder.h"
 
 namespace zarnit {
-
-namespace {
-
-/// A folder of our own, removed with everything in it when the object goes.
-class private_folder {
-public:
-    explicit private_folder(const std::string& shown) {
-        std::error_code failed;
-        std::filesystem::path parent = std::filesystem::temp_directory_path(failed);
-        if (failed) {
-            parent = "/tmp";
-        }
-        std::string pattern = (parent / "zarnit-prg-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::string reason = std::strerror(errno);
-            throw error(printable(shown) + ": no temporary folder for the assembler: " + reason);
-        }
-        m_path = pattern;
-        m_cleanup.remove_folder(m_path);
-    }
-    ~private_folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-        m_cleanup.clear();
-    }
-    private_folder(const private_folder&) = delete;
-    private_folder& operator=(const private_folder&) = delete;
-
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-    cleanup_row m_cleanup;  ///< a signal removes the folder once its files are gone
-};
-
-}  // namespace
 
 std::vector<std::uint8_t> make_display_program(const c64_picture& picture,
                                                const std::string& tool_dir,

@@ -220,9 +220,9 @@ std::string command_failure(const program_outcome& outcome, const std::string& c
            time_limit_text() + " and was ended";
 }
 
-/// The same for a program made under another name than the user's: names the user's file
-/// and nothing of the assembler's command line.
-std::string shown_failure(const program_outcome& outcome, const std::string& shown) {
+}  // namespace
+
+std::string assembler_failure(const program_outcome& outcome, const std::string& shown) {
     using how = program_outcome::how;
     std::string reason;
     switch (outcome.ending) {
@@ -244,8 +244,6 @@ std::string shown_failure(const program_outcome& outcome, const std::string& sho
     }
     return printable(shown) + ": the assembler " + reason;
 }
-
-}  // namespace
 
 void do_generate_prg(const std::string& tool_dir, const std::string& base_name,
                      const c64_picture& picture, output_set& outputs, const report_sink& sink,
@@ -270,7 +268,7 @@ void do_generate_prg(const std::string& tool_dir, const std::string& base_name,
     report(sink, "%s\n", command.c_str());
     program_outcome outcome = run_program(argv, assembler_time_limit());
     std::string failure = shown_program.empty() ? command_failure(outcome, command, program_name)
-                                                : shown_failure(outcome, shown_program);
+                                                : assembler_failure(outcome, shown_program);
     if (!failure.empty()) {
         throw error(failure);
     }

@@ -9,6 +9,7 @@
 #include "common/display_mode.h"
 #include "common/output_set.h"
 #include "common/report.h"
+#include "common/run_program.h"
 #include "prg/asm6510.h"
 
 namespace zarnit {
@@ -59,6 +60,11 @@ std::string assembler_program(const std::string& tool_dir);
 void do_generate_prg(const std::string& tool_dir, const std::string& base_name,
                      const c64_picture& picture, output_set& outputs, const report_sink& sink,
                      const std::string& shown_program = "");
+
+/// What went wrong with an assembler run that makes the user's file `shown` under a name of
+/// our own: a message that names that file and nothing of the assembler's command line;
+/// empty for a clean exit.
+std::string assembler_failure(const program_outcome& outcome, const std::string& shown);
 
 /// How long the assembler may run: two minutes (tests shorten it through the environment
 /// variable ZARNIT_TEST_ASSEMBLER_TIME_LIMIT_MS).

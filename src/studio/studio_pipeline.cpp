@@ -11,17 +11,19 @@
 #include "formats/editor_file.h"
 #include "modes/mode_table.h"
 #include "picture/png_writer.h"
+#include "prg/crunched_program.h"
 #include "prg/display_program.h"
 #include "view/render_picture.h"
 
 namespace zarnit {
 namespace {
 
-const std::array<std::pair<const char*, studio_file_kind>, 5> file_kind_names = {{
+const std::array<std::pair<const char*, studio_file_kind>, 6> file_kind_names = {{
     {"fitted", studio_file_kind::fitted},
     {"preview", studio_file_kind::preview},
     {"editor", studio_file_kind::editor},
     {"prg", studio_file_kind::prg},
+    {"plain-prg", studio_file_kind::plain_prg},
     {"d64", studio_file_kind::d64},
 }};
 
@@ -72,8 +74,12 @@ rgb_image render_converted(const converted& done) {
     return render_picture(done.picture, 0, "picture");
 }
 
+// The crunched display program, as zarnit-fit writes it by default.
 std::vector<std::uint8_t> make_prg(const converted& done, const studio_tools& tools) {
-    return make_display_program(done.picture, tools.tool_dir, "the display program");
+    const char* shown = "the display program";
+    return make_crunched_program(
+        done.picture, make_display_program(done.picture, tools.tool_dir, shown), tools.tool_dir,
+        shown);
 }
 
 }  // namespace
@@ -99,7 +105,8 @@ studio_file_kind parse_file_kind(const std::string& name) {
             return kind;
         }
     }
-    throw error("unknown file kind '" + name + "'; use fitted, preview, editor, prg or d64");
+    throw error("unknown file kind '" + name +
+                "'; use fitted, preview, editor, prg, plain-prg or d64");
 }
 
 std::string studio_file_kind_name(studio_file_kind kind) {
@@ -122,6 +129,7 @@ std::string file_unavailable_reason(studio_file_kind kind, const studio_options&
             }
             return "";
         case studio_file_kind::prg:
+        case studio_file_kind::plain_prg:
         case studio_file_kind::d64:
             if (mode_of(options).routine == display_routine::none) {
                 return "there is no display program for ESCOS pictures";
@@ -145,6 +153,8 @@ std::string studio_file_name(const std::string& picture_name, studio_file_kind k
         }
         case studio_file_kind::prg:
             return stem + ".prg";
+        case studio_file_kind::plain_prg:
+            return stem + "-plain.prg";
         case studio_file_kind::d64:
             return stem + ".d64";
     }
@@ -176,6 +186,8 @@ studio_file make_studio_file(const rgb_image& source, const std::string& picture
         file.bytes = editor_file_bytes(done.picture, format, file.name);
     } else if (kind == studio_file_kind::prg) {
         file.bytes = make_prg(done, tools);
+    } else if (kind == studio_file_kind::plain_prg) {
+        file.bytes = make_display_program(done.picture, tools.tool_dir, "the display program");
     } else if (kind == studio_file_kind::d64) {
         file.bytes = make_d64_image(make_prg(done, tools), picture_name, file.name);
     } else {

@@ -20,7 +20,8 @@ struct studio_preview {
 };
 
 /// The files the page offers for download.
-enum class studio_file_kind { fitted, preview, editor, prg, d64 };
+/// prg: the crunched display program, as zarnit-fit writes it; plain_prg: zarnit -p's.
+enum class studio_file_kind { fitted, preview, editor, prg, plain_prg, d64 };
 
 /// A file made for download: its name and its bytes.
 struct studio_file {
@@ -39,8 +40,8 @@ struct studio_tools {
 studio_preview make_preview(const rgb_image& source, const studio_options& options,
                             const stage_callback& on_stage = {});
 
-/// The page's name of a file kind ("fitted", "preview", "editor", "prg", "d64"); unknown
-/// names throw.
+/// The page's name of a file kind ("fitted", "preview", "editor", "prg", "plain-prg",
+/// "d64"); unknown names throw.
 studio_file_kind parse_file_kind(const std::string& name);
 
 /// The page's name of a file kind.

@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "view/editor_files.h"
+#include "view/program_files.h"
 #include "view/render_picture.h"
 #include "view/view_picture.h"
 #include "view/zarnit_files.h"
@@ -11,8 +12,9 @@
 namespace zarnit {
 
 rgb_image render_view(const view_settings& view) {
-    c64_picture picture =
-        names_editor_file(view.picture) ? load_editor_file(view) : load_zarnit_files(view);
+    c64_picture picture = names_program_file(view.picture)  ? load_program_file(view)
+                          : names_editor_file(view.picture) ? load_editor_file(view)
+                                                            : load_zarnit_files(view);
     check(!view.fli_bug_data || (picture.mode == display_mode::fli && !picture.interlace),
           "zarnit-view: -flidata applies to -fli only");
     rgb_image shown =
@@ -33,8 +35,9 @@ rgb_image render_view(const view_settings& view) {
 }
 
 std::vector<std::string> view_input_files(const view_settings& view) {
-    return names_editor_file(view.picture) ? std::vector<std::string>{view.picture}
-                                           : zarnit_input_files(view);
+    return names_program_file(view.picture) || names_editor_file(view.picture)
+               ? std::vector<std::string>{view.picture}
+               : zarnit_input_files(view);
 }
 
 }  // namespace zarnit

@@ -48,7 +48,9 @@ const char* const view_usage_text =
     "PICTURE may also be a Koala Paint (.kla), Advanced Art Studio (.ocp), Art Studio\n"
     "(.art), FLI Graph (.bml) or TruePaint (.mci) file, recognised by its load address\n"
     "and size. It carries its own mode and colours: only -border (instead of the file's\n"
-    "border), -frame, -flidata, -scale and -withborder apply.\n";
+    "border), -frame, -flidata, -scale and -withborder apply. So does a display\n"
+    "program of zarnit -p or zarnit-fit (.prg), crunched or not, recognised by its\n"
+    "BASIC line \"SYS 2061\".\n";
 
 namespace {
 

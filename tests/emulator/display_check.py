@@ -4,7 +4,7 @@ xvfb-run, with the stand-in ROMs of this folder) and compares two consecutive fr
 zarnit-view's render of the same data files, pixel for pixel.
 
 usage: display_check.py --zarnit EXE --view EXE [--fit EXE] [--acme EXE] [--frame N]
-                        [--sets N] [--keep DIR] PICTURE MODE [MORE ZARNIT OPTIONS]
+                        [--sets N] [--crunched] [--keep DIR] PICTURE MODE [MORE ZARNIT OPTIONS]
 
 PICTURE is a picture file, or "make:KIND:SEED", a 320x200 picture made here: "hires",
 "multicolor" and "fli" are pictures that the mode shows without loss (random colours within
@@ -12,6 +12,11 @@ the mode's rules), "photo" a smooth picture with noise that zarnit-fit (--fit) f
 mode, "overlay" hires cells with small spots of other colours that need overlay sprites. MODE is -h, -mc, -fli, -mci, -ass or -s.
 
 --sets N: with -s, fail unless the overlay sprites come in N sets or more.
+
+--crunched: run the crunched program that zarnit-fit (--fit) writes for the picture, which
+must keep the mode's limits so that zarnit-fit takes it as it is, in place of zarnit's -p
+program; it is compared with the same render of zarnit's files. The frames are then taken
+later (default 150), once the decruncher has filled the memory.
 
 The frames are the emulator's frames N and N + 1 (default 12), each taken when the beam is on
 raster line 300. Two-frame modes compare them with `-frame 1` and `-frame 2` in whichever
@@ -284,8 +289,18 @@ def check(args):
                                  os.path.join(work, "view%d.png" % n), work) for n in (1, 2)]
         else:
             expected = [rendered(view, view_options, name, os.path.join(work, "view.png"), work)]
-        shots = frames(os.path.join(work, name + ".prg"), make_roms(acme, work), first_frame,
-                       work)
+        program = os.path.join(work, name + ".prg")
+        if args["crunched"]:
+            if not args["fit"]:
+                raise Failed("--crunched needs --fit")
+            program = os.path.join(work, "crunched.prg")
+            r = run([args["fit"], mode[0], name, program], work, timeout=300)
+            if r.returncode != 0:
+                raise Failed("zarnit-fit: %s" % r.stderr.strip())
+            with open(program, "rb") as f:
+                size = len(f.read())
+            sets += " (crunched: %d bytes)" % size
+        shots = frames(program, make_roms(acme, work), first_frame, work)
         pairings = [(0, 1), (1, 0)] if len(expected) == 2 else [(0, 0)]
         best = None
         for pairing in pairings:
@@ -310,13 +325,16 @@ def check(args):
 
 
 def parse(argv):
-    args = {"zarnit": None, "view": None, "fit": None, "acme": "acme", "frame": 12,
-            "keep": None, "sets": 0}
+    args = {"zarnit": None, "view": None, "fit": None, "acme": "acme", "frame": None,
+            "keep": None, "sets": 0, "crunched": False}
     rest = []
     i = 0
     while i < len(argv):
         key = argv[i][2:] if argv[i].startswith("--") else None
-        if key in args:
+        if key == "crunched":
+            args[key] = True
+            i += 1
+        elif key in args:
             if i + 1 >= len(argv):
                 raise Failed("%s needs a value" % argv[i])
             args[key] = int(argv[i + 1]) if key in ("frame", "sets") else argv[i + 1]
@@ -327,6 +345,8 @@ def parse(argv):
     if not args["zarnit"] or not args["view"] or len(rest) < 2:
         raise Failed(__doc__.strip())
     args["picture"], args["options"] = rest[0], rest[1:]
+    if args["frame"] is None:
+        args["frame"] = 150 if args["crunched"] else 12
     for key in ("zarnit", "view", "fit", "acme", "keep"):
         if args[key] and os.sep in args[key]:
             args[key] = os.path.abspath(args[key])

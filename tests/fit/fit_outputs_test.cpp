@@ -15,6 +15,7 @@
 #include "formats/editor_file.h"
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
+#include "prg/crunched_program.h"
 #include "support/test_support.h"
 
 namespace zarnit {
@@ -112,6 +113,7 @@ TEST(FitOutputs, EditorFilesHoldZarnitsConversionOfTheFittedPicture) {
     }
 }
 
+// The program is crunched by default and decrunches to zarnit's; --no-crunch gives zarnit's.
 TEST(FitOutputs, ProgramAndDiskHoldWhatZarnitMakesOfTheFittedPicture) {
     for (const char* mode : {"-mc", "-ass"}) {
         SCOPED_TRACE(mode);
@@ -119,15 +121,24 @@ TEST(FitOutputs, ProgramAndDiskHoldWhatZarnitMakesOfTheFittedPicture) {
         copy_sample(dir, "in.png");
         auto run = run_fit({mode, "in.png", "fit.prg", "fit.png", "fit.d64"}, dir);
         ASSERT_EQ(run.exit_status, 0) << run.err;
+        auto plain = run_fit({mode, "--no-crunch", "in.png", "plain.prg", "plain.d64"}, dir);
+        ASSERT_EQ(plain.exit_status, 0) << plain.err;
         std::filesystem::copy_file(dir.file("fit.png"), dir.file("pic.png"));
         auto zarnit = run_zarnit({mode, "-p", "pic.png"}, dir.path().string());
         ASSERT_EQ(zarnit.exit_status, 0) << zarnit.err;
         std::vector<std::uint8_t> program = file_bytes(dir.file("pic.png.prg"));
         ASSERT_FALSE(program.empty());
-        EXPECT_EQ(file_bytes(dir.file("fit.prg")), program);
+
+        std::vector<std::uint8_t> crunched = file_bytes(dir.file("fit.prg"));
+        ASSERT_TRUE(is_crunched_program(crunched));
+        EXPECT_LT(crunched.size(), program.size() / 3);
+        EXPECT_EQ(decrunch_program(crunched, "fit.prg"), program);
         std::vector<std::uint8_t> disk = file_bytes(dir.file("fit.d64"));
         ASSERT_EQ(disk.size(), d64_image_size);
-        EXPECT_EQ(first_disk_file(disk), program);
+        EXPECT_EQ(first_disk_file(disk), crunched);
+
+        EXPECT_EQ(file_bytes(dir.file("plain.prg")), program);
+        EXPECT_EQ(first_disk_file(file_bytes(dir.file("plain.d64"))), program);
     }
 }
 
@@ -157,7 +168,8 @@ TEST(FitOutputs, TruePaintFileForcesTheHighestBackgroundBothFramesConvertOn) {
     std::filesystem::copy_file(dir.file("out.png"), dir.file("pic.png"));
     auto zarnit = run_zarnit({"-mci", "-bg", "3", "-p", "pic.png"}, dir.path().string());
     ASSERT_EQ(zarnit.exit_status, 0) << zarnit.err;
-    EXPECT_EQ(file_bytes(dir.file("out.prg")), file_bytes(dir.file("pic.png.prg")));
+    EXPECT_EQ(decrunch_program(file_bytes(dir.file("out.prg")), "out.prg"),
+              file_bytes(dir.file("pic.png.prg")));
 }
 
 // Frame 1 can only have 0, 1 or 2 as background and frame 2 only 5, 6, 7 or 8: no colour

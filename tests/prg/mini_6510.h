@@ -3,8 +3,9 @@
 // A small 6510 interpreter for the display programs' own instructions: it runs a routine from
 // an assembled memory image and records every write to the I/O area and the vectors, with the
 // raster line at the time of the write. The raster line follows the cycle count (63 cycles a
-// line, 312 lines, as on a PAL machine); bad lines and sprites are not modelled. An opcode it
-// does not know stops the run with a test failure.
+// line, 312 lines, as on a PAL machine); bad lines and sprites are not modelled. Reads that
+// cross a page take their extra cycle. An opcode it does not know stops the run with a test
+// failure.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,9 @@ public:
     std::vector<register_write> writes;
     long cycles = 0;
 
+    /// A run also stops when it comes back to this address (the start excepted); -1: never.
+    int stop_at = -1;
+
     int raster_line() const { return static_cast<int>((cycles / 63) % 312); }
 
     /// Runs from `pc` until a jump to itself, a return from the outermost level (`rts` with
@@ -51,12 +55,45 @@ public:
         int depth = 0;
         for (long step = 0; step < max_steps; ++step) {
             int at = pc;
+            if (step > 0 && at == stop_at) {
+                return;
+            }
             int op = fetch();
             // clang-format off
             switch (op) {
                 case 0xa9: a = set_nz(fetch()); cycles += 2; break;                // lda #
                 case 0xad: a = set_nz(read(absolute())); cycles += 4; break;       // lda abs
-                case 0xbd: a = set_nz(read(absolute() + x)); cycles += 4; break;   // lda abs,x
+                case 0xbd: a = set_nz(read(indexed(absolute(), x))); cycles += 4; break;  // lda abs,x
+                case 0xa5: a = set_nz(read(fetch())); cycles += 3; break;          // lda zp
+                case 0xb1: a = set_nz(read(indirect_y())); cycles += 5; break;    // lda (zp),y
+                case 0x86: write(fetch(), x); cycles += 3; break;                  // stx zp
+                case 0x84: write(fetch(), y); cycles += 3; break;                  // sty zp
+                case 0x06: case 0x26: {                                            // asl/rol zp
+                    int zp = fetch();
+                    int value = read(zp) << 1 | (op == 0x26 ? carry : 0);
+                    carry = value > 0xff;
+                    write(zp, set_nz(value & 0xff));
+                    cycles += 5;
+                    break;
+                }
+                case 0x2a: {                                                       // rol a
+                    int value = a << 1 | carry;
+                    carry = value > 0xff;
+                    a = set_nz(value & 0xff);
+                    cycles += 2;
+                    break;
+                }
+                case 0xc6: {                                                       // dec zp
+                    int zp = fetch();
+                    write(zp, set_nz((read(zp) + 255) & 0xff));
+                    cycles += 5;
+                    break;
+                }
+                case 0x38: carry = 1; cycles += 2; break;                          // sec
+                case 0xb0: branch(carry); break;                                   // bcs
+                case 0x65: add(read(fetch())); cycles += 3; break;                 // adc zp
+                case 0xe9: add(fetch() ^ 0xff); cycles += 2; break;                // sbc #
+                case 0xe5: add(read(fetch()) ^ 0xff); cycles += 3; break;          // sbc zp
                 case 0xa2: x = set_nz(fetch()); cycles += 2; break;                // ldx #
                 case 0xa6: x = set_nz(read(fetch())); cycles += 3; break;          // ldx zp
                 case 0x8d: write(absolute(), a); cycles += 4; break;               // sta abs
@@ -95,13 +132,7 @@ public:
                     cycles += 4;
                     break;
                 }
-                case 0x69: {                                                       // adc #
-                    int sum = a + fetch() + carry;
-                    carry = sum > 0xff;
-                    a = set_nz(sum & 0xff);
-                    cycles += 2;
-                    break;
-                }
+                case 0x69: add(fetch()); cycles += 2; break;                       // adc #
                 case 0xc9: compare(a, fetch()); cycles += 2; break;                // cmp #
                 case 0xcd: compare(a, read(absolute())); cycles += 4; break;       // cmp abs
                 case 0xe0: compare(x, fetch()); cycles += 2; break;                // cpx #
@@ -174,6 +205,22 @@ private:
     int absolute() {
         int low = fetch();
         return low | fetch() << 8;
+    }
+    /// An indexed address; one cycle more when the index carries into the next page.
+    int indexed(int base, int index) {
+        int address = (base + index) & 0xffff;
+        cycles += (address >> 8) != (base >> 8) ? 1 : 0;
+        return address;
+    }
+    int indirect_y() {
+        int zp = fetch();
+        return indexed(memory[zp] | memory[(zp + 1) & 0xff] << 8, y);
+    }
+    /// Binary addition with the carry; subtraction adds the complement.
+    void add(int value) {
+        int sum = a + value + carry;
+        carry = sum > 0xff;
+        a = set_nz(sum & 0xff);
     }
     int read(int address) {
         address &= 0xffff;

@@ -11,6 +11,7 @@
 
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
+#include "prg/crunched_program.h"
 #include "studio/studio_command_line.h"
 #include "studio/studio_service.h"
 #include "support/synthetic_pictures.h"
@@ -326,7 +327,8 @@ TEST_F(StudioServer, ListsAndMakesTheDownloads) {
     EXPECT_THAT(list->body, testing::HasSubstr("{\"kind\": \"prg\", \"name\": "
                                                "\"photo-multicolor.prg\", \"unavailable\": \"\"}"));
 
-    // The program equals the one zarnit -p makes from the fitted picture.
+    // The program is crunched; it decrunches to the one zarnit -p makes from the fitted
+    // picture.
     httplib::Result prg = get("/api/file?picture=" + id + "&kind=prg&mode=multicolor&border=6");
     ASSERT_TRUE(prg);
     ASSERT_EQ(prg->status, 200) << prg->body;
@@ -340,7 +342,15 @@ TEST_F(StudioServer, ListsAndMakesTheDownloads) {
     run_result made =
         testing_support::run_zarnit({"-mc", "-border", "6", "-p", "fit.png"}, dir.path().string());
     ASSERT_EQ(made.exit_status, 0) << made.err;
-    EXPECT_TRUE(prg->body == as_string(file_bytes(dir.file("fit.png.prg"))));
+    std::vector<std::uint8_t> crunched(prg->body.begin(), prg->body.end());
+    EXPECT_EQ(decrunch_program(crunched, "prg"), file_bytes(dir.file("fit.png.prg")));
+    httplib::Result plain =
+        get("/api/file?picture=" + id + "&kind=plain-prg&mode=multicolor&border=6");
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->status, 200) << plain->body;
+    EXPECT_EQ(plain->get_header_value("Content-Disposition"),
+              "attachment; filename=\"photo-multicolor-plain.prg\"");
+    EXPECT_TRUE(plain->body == as_string(file_bytes(dir.file("fit.png.prg"))));
 
     // The editor file and the disk hold the same picture and program.
     httplib::Result koala = get("/api/file?picture=" + id + "&kind=editor&mode=multicolor");
@@ -388,7 +398,7 @@ TEST_F(StudioServer, AnswersBadRequestsWithAStatusAndOneLine) {
         {"UnknownParameter", "/api/preview?picture=" + id + "&output=/tmp/x.png", 400,
          "unknown parameter 'output'\n"},
         {"UnknownKind", "/api/file?picture=" + id + "&kind=source", 400,
-         "unknown file kind 'source'; use fitted, preview, editor, prg or d64\n"},
+         "unknown file kind 'source'; use fitted, preview, editor, prg, plain-prg or d64\n"},
         {"NoProgramForEscos", "/api/file?picture=" + id + "&kind=prg&mode=escos-hires", 501,
          "there is no display program for ESCOS pictures\n"},
         {"NoEditorFileForAsslace", "/api/file?picture=" + id + "&kind=editor&mode=asslace", 501,

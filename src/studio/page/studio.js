@@ -149,6 +149,7 @@ async function listDownloads(query) {
         preview: 'C64 preview',
         editor: 'Editor file',
         prg: 'Program',
+        'plain-prg': 'Program, not crunched',
         d64: 'Disk image'
     };
     downloads.replaceChildren(...files.map((file) => {

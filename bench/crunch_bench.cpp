@@ -1,0 +1,130 @@
+// The cruncher on the benchmark pictures: for every mode with a display program, each picture
+// fitted by zarnit-fit's pipeline and converted; prints the crunched picture data against
+// `gzip -9` of the same bytes (zlib's deflate at level 9 in the gzip wrapper, as gzip writes
+// it), the crunched program against the plain one, the time to crunch the program's memory
+// and the cycles of the real 6502 decruncher (run in the tests' 6510 interpreter).
+//
+// usage: crunch_bench [PICTURE ...]   (the sample drawing and generated photos when none)
+
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "color/palette.h"
+#include "convert/convert_picture.h"
+#include "crunch/cruncher.h"
+#include "fit/fit_conversion.h"
+#include "fit/fit_options.h"
+#include "fit/fit_pipeline.h"
+#include "formats/raw_files.h"
+#include "picture/picture_reader.h"
+#include "prg/crunched_program.h"
+#include "prg/display_program.h"
+#include "prg/mini_6510.h"
+#include "support/synthetic_pictures.h"
+
+namespace {
+
+using namespace zarnit;
+
+std::size_t gzip_size(const std::vector<std::uint8_t>& bytes) {
+    z_stream stream{};
+    // 31: deflate in the gzip wrapper; 8 and the default strategy as gzip -9 uses.
+    deflateInit2(&stream, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    std::vector<std::uint8_t> out(deflateBound(&stream, bytes.size()) + 64);
+    stream.next_in = const_cast<std::uint8_t*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    std::size_t size = stream.total_out;
+    deflateEnd(&stream);
+    return size;
+}
+
+struct named_source {
+    std::string name;
+    rgb_image picture;
+};
+
+struct mode_entry {
+    const char* name;
+    fit_mode mode;
+};
+
+struct totals {
+    double raw = 0, crunched = 0, gzip = 0, plain = 0, program = 0, ms = 0, cycles = 0;
+    int count = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<named_source> sources;
+    for (int i = 1; i < argc; ++i) {
+        sources.push_back(
+            {std::filesystem::path(argv[i]).filename().string(), read_picture(argv[i])});
+    }
+    if (sources.empty()) {
+        sources.push_back({"sample (drawing)", read_picture(ZARNIT_SAMPLE_PICTURE)});
+        for (auto& named : testing_support::synthetic_pictures()) {
+            sources.push_back({named.name, named.picture});
+        }
+        sources.push_back({"PhotoLike 21", testing_support::photo_like_picture(640, 400, 21)});
+    }
+    const std::string tool_dir = std::filesystem::path(ZARNIT_BINARY).parent_path().string() + "/";
+    const mode_entry modes[] = {{"-h", fit_mode::hires},
+                                {"-mc", fit_mode::multicolor},
+                                {"-fli", fit_mode::fli},
+                                {"-mci", fit_mode::mci},
+                                {"-ass", fit_mode::asslace}};
+    std::printf("%-5s %-18s %6s %8s %6s %7s %8s %6s %8s %10s\n", "mode", "picture", "data",
+                "crunched", "gzip", "c/gzip", "program", "prg %", "crunch", "cycles");
+    for (const mode_entry& m : modes) {
+        totals sum;
+        for (const named_source& source : sources) {
+            fit_options options;
+            options.mode = m.mode;
+            c64_picture picture = convert_fitted(fit_picture(source.picture, options),
+                                                 fit_conversion_options(m.mode, false));
+            std::vector<std::uint8_t> data;
+            for (const raw_file& file : raw_files(picture)) {
+                data.insert(data.end(), file.bytes.begin(), file.bytes.end());
+            }
+            std::size_t crunched = crunch_stream(data).size();
+            std::size_t gzip = gzip_size(data);
+            std::vector<std::uint8_t> plain = make_display_program(picture, tool_dir, "bench.prg");
+            auto start = std::chrono::steady_clock::now();
+            std::vector<std::uint8_t> segments_data =
+                crunch_segments(program_segments(picture, plain));
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            std::vector<std::uint8_t> program = make_crunched_program(picture, plain, tool_dir, "bench.prg");
+            testing_support::mini_6510 cpu(program);
+            cpu.stop_at = 0x080d;
+            cpu.run(0x080d, 50'000'000);
+            std::printf("%-5s %-18s %6zu %8zu %6zu %6.1f%% %8zu %5.1f%% %6.1fms %10ld\n", m.name,
+                        source.name.c_str(), data.size(), crunched, gzip, 100.0 * crunched / gzip,
+                        program.size(), 100.0 * program.size() / plain.size(), ms, cpu.cycles);
+            sum.raw += data.size();
+            sum.crunched += crunched;
+            sum.gzip += gzip;
+            sum.plain += plain.size();
+            sum.program += program.size();
+            sum.ms += ms;
+            sum.cycles += cpu.cycles;
+            ++sum.count;
+            (void)segments_data;
+        }
+        std::printf("%-5s %-18s %6.0f %8.0f %6.0f %6.1f%% %8.0f %5.1f%% %6.1fms %10.0f\n\n", m.name,
+                    "mean", sum.raw / sum.count, sum.crunched / sum.count, sum.gzip / sum.count,
+                    100.0 * sum.crunched / sum.gzip, sum.program / sum.count,
+                    100.0 * sum.program / sum.plain, sum.ms / sum.count, sum.cycles / sum.count);
+    }
+    return 0;
+}

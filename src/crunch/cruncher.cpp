@@ -1,0 +1,356 @@
+#include "crunch/cruncher.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+#include "common/error.h"
+#include "crunch/crunch_format.h"
+
+namespace zarnit {
+namespace {
+
+using crunch_format::end_of_segment;
+using crunch_format::largest_code;
+using crunch_format::offset_low_bits;
+using crunch_format::shortest_new_match;
+
+constexpr std::uint32_t unreached = std::numeric_limits<std::uint32_t>::max();
+// Arrivals kept per byte position, each with its own last offset.
+constexpr int arrivals_per_position = 4;
+// Candidates looked at per position in the hash chain of two-byte prefixes.
+constexpr int chain_depth = 96;
+// Every match length up to this one is tried; above it only the longest length of each code
+// size and the match's full length.
+constexpr unsigned every_length_up_to = 18;
+// Past this length a match is followed to its end without new searches.
+constexpr std::uint32_t long_match = 64;
+
+/// Bits of the Elias gamma code of `value` (1 or more): one flag per bit after the leading
+/// one, each with that bit, and the closing flag.
+std::uint32_t gamma_bits(std::uint32_t value) {
+    return 2 * static_cast<std::uint32_t>(std::bit_width(value) - 1) + 1;
+}
+
+/// Bits of a new offset (1-65536): the gamma code of its high part plus one, and its low bits.
+std::uint32_t offset_bits(std::uint32_t offset) {
+    return gamma_bits(((offset - 1) >> offset_low_bits) + 1) + offset_low_bits;
+}
+
+/// The way to a byte position: its cost so far and the state the decoder is in there.
+struct arrival {
+    std::uint32_t cost = unreached;
+    std::uint32_t last_offset = crunch_format::first_offset;
+    std::uint32_t literal_run = 0;  ///< bytes of the literal run that ends here; 0 after a match
+    std::uint32_t length = 0;       ///< of the step that arrives: 1 for a literal
+    std::uint32_t offset = 0;       ///< of the match that arrives; 0 for a literal
+    int from_slot = 0;              ///< the arrival at the step's start
+    bool repeat = false;            ///< the match is at the last offset
+};
+
+/// The candidate arrivals of every position, the cheapest first.
+class arrival_table {
+public:
+    explicit arrival_table(std::size_t positions) : m_arrivals(positions * arrivals_per_position) {}
+
+    arrival* at(std::size_t position) { return &m_arrivals[position * arrivals_per_position]; }
+
+    /// Keeps `candidate` when it is cheaper than the arrival in the same state, or than the
+    /// dearest one.
+    void offer(std::size_t position, const arrival& candidate) {
+        arrival* slots = at(position);
+        bool in_run = candidate.literal_run > 0;
+        int replace = arrivals_per_position - 1;
+        for (int i = 0; i < arrivals_per_position; ++i) {
+            if (slots[i].cost != unreached && slots[i].last_offset == candidate.last_offset &&
+                (slots[i].literal_run > 0) == in_run) {
+                replace = i;
+                break;
+            }
+        }
+        if (candidate.cost >= slots[replace].cost) {
+            return;
+        }
+        slots[replace] = candidate;
+        // Back into cost order.
+        for (int i = replace; i > 0 && slots[i].cost < slots[i - 1].cost; --i) {
+            std::swap(slots[i], slots[i - 1]);
+        }
+        for (int i = replace; i + 1 < arrivals_per_position && slots[i + 1].cost < slots[i].cost;
+             ++i) {
+            std::swap(slots[i], slots[i + 1]);
+        }
+    }
+
+private:
+    std::vector<arrival> m_arrivals;
+};
+
+/// Longest matches: for each position, the matches that are longer than every match at a
+/// smaller offset, found in the chains of two-byte prefixes.
+class match_finder {
+public:
+    explicit match_finder(std::span<const std::uint8_t> data)
+        : m_data(data), m_head(65536, -1), m_previous(data.size()), m_run(data.size()) {
+        // Equal bytes from each position on, to step over long runs when comparing.
+        for (std::size_t i = data.size(); i-- > 0;) {
+            m_run[i] = i + 1 < data.size() && data[i + 1] == data[i] ? m_run[i + 1] + 1 : 1;
+        }
+    }
+
+    struct match {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+
+    /// The matches at `position` (which must be the next unseen one), and the position added
+    /// to the chains.
+    const std::vector<match>& find(std::size_t position) {
+        if (position + 1 >= m_data.size()) {
+            m_found.clear();
+            return m_found;
+        }
+        std::size_t key = m_data[position] | m_data[position + 1] << 8;
+        std::size_t limit = std::min<std::size_t>(m_data.size() - position, largest_code);
+        // Inside a long match the rest of it is taken as the match here: searching again at
+        // every position of a long repeat would cost its length squared.
+        if (m_found.size() == 1 && m_found[0].length > long_match) {
+            --m_found[0].length;
+            m_previous[position] = m_head[key];
+            m_head[key] = static_cast<std::int64_t>(position);
+            return m_found;
+        }
+        if (!m_found.empty() && m_found.back().length > long_match) {
+            m_found = {{m_found.back().offset, m_found.back().length - 1}};
+            m_previous[position] = m_head[key];
+            m_head[key] = static_cast<std::int64_t>(position);
+            return m_found;
+        }
+        m_found.clear();
+        std::uint32_t best = shortest_new_match - 1;
+        int depth = 0;
+        for (std::int64_t candidate = m_head[key]; candidate >= 0 && depth < chain_depth;
+             candidate = m_previous[candidate], ++depth) {
+            std::uint32_t length = length_at(candidate, position, limit);
+            if (length > best) {
+                best = length;
+                m_found.push_back({static_cast<std::uint32_t>(position - candidate), length});
+                if (length == limit) {
+                    break;
+                }
+            }
+        }
+        m_previous[position] = m_head[key];
+        m_head[key] = static_cast<std::int64_t>(position);
+        return m_found;
+    }
+
+    /// How many bytes from `position` equal those from `source`, up to `limit`.
+    std::uint32_t length_at(std::size_t source, std::size_t position, std::size_t limit) const {
+        std::size_t length = 0;
+        while (length < limit && m_data[source + length] == m_data[position + length]) {
+            // Inside two runs of one byte the bytes match for the shorter run.
+            std::size_t step = std::min(m_run[source + length], m_run[position + length]);
+            length += step;
+        }
+        return static_cast<std::uint32_t>(std::min(length, limit));
+    }
+
+private:
+    std::span<const std::uint8_t> m_data;
+    std::vector<std::int64_t> m_head;  // by the two bytes at a position
+    std::vector<std::int64_t> m_previous;
+    std::vector<std::size_t> m_run;
+    std::vector<match> m_found;
+};
+
+/// The match lengths worth trying up to `longest`: every short one, and above those the
+/// longest of each code size (coded as `length - less`) and `longest` itself.
+template <typename Try>
+void for_each_length(std::uint32_t shortest, std::uint32_t longest, std::uint32_t less,
+                     Try&& try_length) {
+    std::uint32_t length = shortest;
+    for (; length <= longest && length <= every_length_up_to; ++length) {
+        try_length(length);
+    }
+    for (std::uint32_t top = 32; top - 1 + less < longest; top *= 2) {
+        if (top - 1 + less >= length) {
+            try_length(top - 1 + less);
+        }
+    }
+    if (longest >= length) {
+        try_length(longest);
+    }
+}
+
+/// Writes bits and bytes in the order the decoder reads them: a byte of flags is taken from
+/// the stream when its first bit is written, as the decoder loads it when it needs that bit.
+class stream_writer {
+public:
+    void bit(int value) {
+        if (m_bits_left == 0) {
+            m_flag_byte = m_bytes.size();
+            m_bytes.push_back(0);
+            m_bits_left = 8;
+        }
+        --m_bits_left;
+        if (value) {
+            m_bytes[m_flag_byte] |= static_cast<std::uint8_t>(1 << m_bits_left);
+        }
+    }
+    void byte(std::uint8_t value) { m_bytes.push_back(value); }
+    void gamma(std::uint32_t value) {
+        for (int k = std::bit_width(value) - 2; k >= 0; --k) {
+            bit(0);
+            bit((value >> k) & 1);
+        }
+        bit(1);
+    }
+    std::vector<std::uint8_t> bytes() && { return std::move(m_bytes); }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+    std::size_t m_flag_byte = 0;
+    int m_bits_left = 0;
+};
+
+/// The steps of the cheapest path, from the first byte to the last.
+std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data) {
+    std::size_t n = data.size();
+    arrival_table table(n + 1);
+    table.offer(0, arrival{0, crunch_format::first_offset, 0, 0, 0, 0});
+    match_finder finder(data);
+    for (std::size_t i = 0; i < n; ++i) {
+        arrival* here = table.at(i);
+        const std::vector<match_finder::match>& matches = finder.find(i);
+        for (int slot = 0; slot < arrivals_per_position; ++slot) {
+            const arrival& from = here[slot];
+            if (from.cost == unreached) {
+                break;
+            }
+            // One more literal: a new run needs its choice bit (none at the start) and its
+            // length code; a longer run may need a longer code.
+            arrival literal = from;
+            literal.length = 1;
+            literal.offset = 0;
+            literal.from_slot = slot;
+            literal.literal_run = from.literal_run + 1;
+            literal.cost = from.cost + 8 +
+                           (from.literal_run == 0
+                                ? (i == 0 ? 0 : 1) + gamma_bits(1)
+                                : gamma_bits(from.literal_run + 1) - gamma_bits(from.literal_run));
+            if (literal.literal_run <= largest_code) {
+                table.offer(i + 1, literal);
+            }
+            // A match at the last offset follows a literal run only.
+            if (from.literal_run > 0 && from.last_offset <= i) {
+                std::size_t limit = std::min<std::size_t>(n - i, largest_code);
+                std::uint32_t longest = finder.length_at(i - from.last_offset, i, limit);
+                for_each_length(1, longest, 0, [&](std::uint32_t length) {
+                    table.offer(i + length,
+                                arrival{from.cost + 1 + gamma_bits(length), from.last_offset, 0,
+                                        length, from.last_offset, slot, true});
+                });
+            }
+        }
+        // A match at a new offset leaves the same state whichever arrival it starts from, so
+        // only the cheapest one counts; both states spend one bit to choose it.
+        const arrival& best = here[0];
+        if (best.cost == unreached || i == 0) {
+            continue;
+        }
+        for (const match_finder::match& m : matches) {
+            std::uint32_t start_cost = best.cost + 1 + offset_bits(m.offset);
+            for_each_length(shortest_new_match, m.length, 1, [&](std::uint32_t length) {
+                table.offer(i + length, arrival{start_cost + gamma_bits(length - 1), m.offset, 0,
+                                                length, m.offset, 0, false});
+            });
+        }
+    }
+    // Back from the end along the chosen arrivals.
+    std::vector<arrival> path;
+    std::size_t position = n;
+    int slot = 0;
+    while (position > 0) {
+        const arrival& step = table.at(position)[slot];
+        check(step.cost != unreached, "crunch: no way to the end of the data");
+        path.push_back(step);
+        position -= step.length;
+        slot = step.from_slot;
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
+    check(!data.empty() && data.size() <= largest_code,
+          "crunch: a segment of " + std::to_string(data.size()) + " bytes");
+    std::vector<arrival> path = cheapest_path(data);
+    stream_writer out;
+    std::size_t position = 0;
+    for (std::size_t s = 0; s < path.size();) {
+        const arrival& step = path[s];
+        if (step.offset == 0) {
+            // A literal run (chosen by a 0 after a match; the stream starts with one): its
+            // length, then its bytes.
+            std::size_t end = s;
+            while (end < path.size() && path[end].offset == 0) {
+                ++end;
+            }
+            std::uint32_t run = static_cast<std::uint32_t>(end - s);
+            if (position > 0) {
+                out.bit(0);
+            }
+            out.gamma(run);
+            for (std::uint32_t k = 0; k < run; ++k) {
+                out.byte(data[position + k]);
+            }
+            position += run;
+            s = end;
+            continue;
+        }
+        if (step.repeat) {
+            // After a literal run, 0: the last offset again.
+            out.bit(0);
+            out.gamma(step.length);
+        } else {
+            std::uint32_t less_one = step.offset - 1;
+            out.bit(1);
+            out.gamma((less_one >> offset_low_bits) + 1);
+            for (int k = offset_low_bits - 1; k >= 0; --k) {
+                out.bit((less_one >> k) & 1);
+            }
+            out.gamma(step.length - 1);
+        }
+        position += step.length;
+        ++s;
+    }
+    out.bit(1);
+    out.gamma(end_of_segment);
+    return std::move(out).bytes();
+}
+
+}  // namespace zarnit
+
+namespace zarnit {
+
+std::vector<std::uint8_t> crunch_segments(const std::vector<memory_segment>& segments) {
+    std::vector<std::uint8_t> data;
+    int previous_end = 0x100;
+    for (const memory_segment& segment : segments) {
+        check(segment.address >= previous_end &&
+                  segment.address + static_cast<long>(segment.bytes.size()) <= 0x10000,
+              "crunch: segments out of order or outside memory");
+        data.push_back(static_cast<std::uint8_t>(segment.address >> 8));
+        data.push_back(static_cast<std::uint8_t>(segment.address & 0xff));
+        std::vector<std::uint8_t> stream = crunch_stream(segment.bytes);
+        data.insert(data.end(), stream.begin(), stream.end());
+        previous_end = segment.address + static_cast<int>(segment.bytes.size());
+    }
+    data.push_back(0);
+    return data;
+}
+
+}  // namespace zarnit

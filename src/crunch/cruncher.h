@@ -1,0 +1,27 @@
+// The cruncher: an LZ77 stream for the 6502 decruncher, parsed for the fewest bits.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zarnit {
+
+/// The bytes of `data` (1 to 65535 bytes) as one segment's stream, without the segment's
+/// address: literal runs, matches at a new offset and matches at the last offset in the
+/// variable-length codes of the format, chosen by a shortest path over the byte positions on
+/// their cost in bits, and the end code.
+std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data);
+
+/// A block of memory that the program holds, at its address.
+struct memory_segment {
+    int address = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+/// The crunched data of the segments, in address order: for each, its address (high byte
+/// first) and its stream; then one zero byte. The segments must not overlap and must lie in
+/// $0100-$FFFF.
+std::vector<std::uint8_t> crunch_segments(const std::vector<memory_segment>& segments);
+
+}  // namespace zarnit

@@ -1,0 +1,184 @@
+#include "crunch/decruncher_model.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "common/error.h"
+#include "crunch/crunch_format.h"
+
+namespace zarnit {
+namespace {
+
+/// The decruncher's state: its pointers and its byte of flags, as in zero page.
+class decruncher {
+public:
+    /// Reads the crunched data from `source` and writes into `memory`, which may be the same.
+    decruncher(const c64_memory& source, c64_memory& memory, const decrunch_region& region,
+               const std::string& name)
+        : m_source(source),
+          m_memory(memory),
+          m_region(region),
+          m_name(name),
+          m_in(region.data_start) {}
+
+    decrunch_outcome run() {
+        decrunch_outcome outcome;
+        outcome.lowest_in_place_start = std::numeric_limits<int>::min();
+        m_outcome = &outcome;
+        while (true) {
+            int high = read_byte();
+            if (high == 0) {
+                break;
+            }
+            m_out = high << 8 | read_byte();
+            outcome.segments.push_back({m_out, 0});
+            decrunch_segment();
+            outcome.segments.back().size = m_out - outcome.segments.back().address;
+        }
+        return outcome;
+    }
+
+private:
+    void decrunch_segment() {
+        m_bits = 0x80;  // empty: the next bit loads a byte
+        m_last_offset_less_one = crunch_format::first_offset - 1;
+        // The stream opens with a literal run.
+        while (true) {
+            copy_literals(gamma());
+            if (bit() == 0) {
+                copy_match(gamma());
+            } else if (!new_match()) {
+                return;
+            }
+            // After a match: 0 a literal run, 1 another new match.
+            while (bit() == 1) {
+                if (!new_match()) {
+                    return;
+                }
+            }
+        }
+    }
+
+    /// A match at a new offset; false at the end code.
+    bool new_match() {
+        unsigned high = gamma();
+        if (high >= crunch_format::end_of_segment) {
+            return false;
+        }
+        // The low bits shift in behind the high code, which is one more than the high part.
+        unsigned value = high;
+        for (unsigned k = 0; k < crunch_format::offset_low_bits; ++k) {
+            value = value << 1 | bit();
+        }
+        if (value - (1u << crunch_format::offset_low_bits) > 0xffff) {
+            fail("an offset beyond 64 KiB");
+        }
+        m_last_offset_less_one = value - (1u << crunch_format::offset_low_bits);
+        copy_match(gamma() + 1);
+        return true;
+    }
+
+    void copy_literals(unsigned length) {
+        for (unsigned k = 0; k < length; ++k) {
+            int value = read_byte();
+            write_byte(value);
+        }
+    }
+
+    void copy_match(unsigned length) {
+        // The decoder counts the length in 16 bits.
+        length &= 0xffff;
+        int from = (m_out - static_cast<int>(m_last_offset_less_one) - 1) & 0xffff;
+        for (unsigned k = 0; k < length; ++k) {
+            write_byte(m_memory[(from + k) & 0xffff]);
+        }
+    }
+
+    /// The interlaced Elias gamma code: a flag of 1 ends it, a flag of 0 is followed by the
+    /// next bit of the value.
+    unsigned gamma() {
+        unsigned value = 1;
+        while (bit() == 0) {
+            value = value << 1 | bit();
+            if (value > 0xffff) {
+                fail("a length code of more than 16 bits");
+            }
+        }
+        return value;
+    }
+
+    int bit() {
+        int next = m_bits >> 7;
+        m_bits = (m_bits << 1) & 0xff;
+        if (m_bits == 0) {
+            // The marker bit has left: the next byte's top bit, and a marker behind the rest.
+            int loaded = read_byte();
+            next = loaded >> 7;
+            m_bits = (loaded << 1 | 1) & 0xff;
+        }
+        return next;
+    }
+
+    int read_byte() {
+        if (m_in >= m_region.data_end) {
+            fail("the crunched data ends early");
+        }
+        return m_source[m_in++];
+    }
+
+    void write_byte(int value) {
+        if (m_out < m_region.lowest_write || m_out >= m_region.write_end) {
+            fail("the crunched data writes outside $" + hex(m_region.lowest_write) + "-$" +
+                 hex(m_region.write_end - 1));
+        }
+        if (&m_source == &m_memory && m_out >= m_in && m_out < m_region.data_end) {
+            fail("the crunched data overwrites itself before it is read");
+        }
+        int read_so_far = m_in - m_region.data_start;
+        m_outcome->lowest_in_place_start =
+            std::max(m_outcome->lowest_in_place_start, m_out - read_so_far + 1);
+        m_memory[m_out++] = static_cast<std::uint8_t>(value);
+    }
+
+    static std::string hex(int value) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04X", value);
+        return text;
+    }
+
+    [[noreturn]] void fail(const std::string& what) const { throw error(m_name + ": " + what); }
+
+    const c64_memory& m_source;
+    c64_memory& m_memory;
+    const decrunch_region& m_region;
+    const std::string& m_name;
+    decrunch_outcome* m_outcome = nullptr;
+    int m_in;
+    int m_out = 0;
+    int m_bits = 0x80;
+    unsigned m_last_offset_less_one = 0;
+};
+
+}  // namespace
+
+decrunch_outcome decrunch_in_memory(c64_memory& memory, const decrunch_region& region,
+                                    const std::string& name) {
+    return decruncher(memory, memory, region, name).run();
+}
+
+decrunch_outcome decrunch_apart(const std::vector<std::uint8_t>& data, c64_memory& memory,
+                                const std::string& name) {
+    // The data is read from a memory of its own, so no write can reach it.
+    c64_memory source{};
+    if (data.size() > source.size()) {
+        throw error(name + ": " + std::to_string(data.size()) +
+                    " bytes of crunched data do not fit in 64 KiB");
+    }
+    std::copy(data.begin(), data.end(), source.begin());
+    memory.fill(0);
+    decrunch_region region{0, static_cast<int>(data.size()), 0, 0x10000};
+    return decruncher(source, memory, region, name).run();
+}
+
+}  // namespace zarnit
