@@ -12,6 +12,8 @@
 #include "common/staged_file.h"
 #include "common/standard_output.h"
 #include "common/tool_dir.h"
+#include "fit/char_outputs.h"
+#include "fit/char_pipeline.h"
 #include "fit/compare_picture.h"
 #include "fit/fit_command_line.h"
 #include "fit/fit_conversion.h"
@@ -59,6 +61,23 @@ void write_outputs(const std::vector<zarnit::fit_output>& wanted,
         if (zarnit::needs_conversion(wanted[i])) {
             std::vector<std::uint8_t> bytes = zarnit::converted_output_bytes(
                 wanted[i], *picture, program, picture_name_of(options.input_path));
+            file.write(bytes.data(), bytes.size());
+        } else {
+            zarnit::write_png(file, result.output);
+        }
+        file.finish();
+    }
+}
+
+// The character modes' outputs: the picture the machine shows, or the screen's files.
+void write_char_outputs(const std::vector<zarnit::fit_output>& wanted,
+                        const std::vector<std::unique_ptr<zarnit::staged_file>>& files,
+                        const zarnit::char_fit_result& result, zarnit::progress_line& progress) {
+    progress.stage("writing");
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        zarnit::staged_file& file = *files[i];
+        if (zarnit::is_char_output(wanted[i])) {
+            std::vector<std::uint8_t> bytes = zarnit::char_output_bytes(wanted[i], result.screen);
             file.write(bytes.data(), bytes.size());
         } else {
             zarnit::write_png(file, result.output);
@@ -123,13 +142,20 @@ int main(int argc, char** argv) {
         progress.stage("reading");
         zarnit::rgb_image source =
             zarnit::read_picture(options.input_path, zarnit::source_size_needed(options));
-        zarnit::fit_result result = zarnit::fit_picture(
-            source, options, [&](const char* stage) { progress.stage(stage); });
-        write_outputs(wanted, files, result, options, zarnit::tool_dir_of(argc > 0 ? argv[0] : ""),
-                      progress);
-        if (report) {
-            zarnit::write_fit_report(*report, result, options);
-            report->finish();
+        if (zarnit::is_character_mode(options.mode)) {
+            zarnit::char_fit_result result = zarnit::fit_char_screen(
+                source, options, [&](const char* stage) { progress.stage(stage); });
+            write_char_outputs(wanted, files, result, progress);
+            zarnit::print_shared_colors(result.screen);
+        } else {
+            zarnit::fit_result result = zarnit::fit_picture(
+                source, options, [&](const char* stage) { progress.stage(stage); });
+            write_outputs(wanted, files, result, options,
+                          zarnit::tool_dir_of(argc > 0 ? argv[0] : ""), progress);
+            if (report) {
+                zarnit::write_fit_report(*report, result, options);
+                report->finish();
+            }
         }
         if (compare) {
             progress.stage("comparing");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "view/char_view.h"
 #include "view/editor_files.h"
 #include "view/render_picture.h"
 #include "view/view_picture.h"
@@ -11,6 +12,13 @@
 namespace zarnit {
 
 rgb_image render_view(const view_settings& view) {
+    if (view.characters) {
+        rgb_image shown = render_char_view(view);
+        if (view.with_border) {
+            shown = add_border(shown, view.conversion.border_color);
+        }
+        return view.scale == 1 ? shown : enlarge(shown, view.scale);
+    }
     c64_picture picture =
         names_editor_file(view.picture) ? load_editor_file(view) : load_zarnit_files(view);
     check(!view.fli_bug_data || (picture.mode == display_mode::fli && !picture.interlace),
@@ -32,6 +40,9 @@ rgb_image render_view(const view_settings& view) {
 }
 
 std::vector<std::string> view_input_files(const view_settings& view) {
+    if (view.characters) {
+        return char_view_files(view);
+    }
     return names_editor_file(view.picture) ? std::vector<std::string>{view.picture}
                                            : zarnit_input_files(view);
 }
