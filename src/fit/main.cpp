@@ -23,6 +23,7 @@
 #include "fit/progress_line.h"
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
+#include "prg/char_display.h"
 #include "prg/display_program.h"
 
 namespace {
@@ -72,12 +73,24 @@ void write_outputs(const std::vector<zarnit::fit_output>& wanted,
 // The character modes' outputs: the picture the machine shows, or the screen's files.
 void write_char_outputs(const std::vector<zarnit::fit_output>& wanted,
                         const std::vector<std::unique_ptr<zarnit::staged_file>>& files,
-                        const zarnit::char_fit_result& result, zarnit::progress_line& progress) {
+                        const zarnit::char_fit_result& result, const zarnit::fit_options& options,
+                        const std::string& tool_dir, zarnit::progress_line& progress) {
+    std::vector<std::uint8_t> program;
+    for (const zarnit::fit_output& output : wanted) {
+        if (zarnit::needs_program(output) && program.empty()) {
+            progress.stage("assembling");
+            program = zarnit::make_char_display_program(result.screen, 0, tool_dir);
+        }
+    }
     progress.stage("writing");
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         zarnit::staged_file& file = *files[i];
         if (zarnit::is_char_output(wanted[i])) {
             std::vector<std::uint8_t> bytes = zarnit::char_output_bytes(wanted[i], result.screen);
+            file.write(bytes.data(), bytes.size());
+        } else if (zarnit::needs_program(wanted[i])) {
+            std::vector<std::uint8_t> bytes = zarnit::converted_output_bytes(
+                wanted[i], zarnit::c64_picture{}, program, picture_name_of(options.input_path));
             file.write(bytes.data(), bytes.size());
         } else {
             zarnit::write_png(file, result.output);
@@ -145,7 +158,8 @@ int main(int argc, char** argv) {
         if (zarnit::is_character_mode(options.mode)) {
             zarnit::char_fit_result result = zarnit::fit_char_screen(
                 source, options, [&](const char* stage) { progress.stage(stage); });
-            write_char_outputs(wanted, files, result, progress);
+            write_char_outputs(wanted, files, result, options,
+                               zarnit::tool_dir_of(argc > 0 ? argv[0] : ""), progress);
             zarnit::print_shared_colors(result.screen);
         } else {
             zarnit::fit_result result = zarnit::fit_picture(

@@ -65,7 +65,7 @@ const std::array<mode_row, 10> row_table = {{
      dm::multicolor, false, true, sw, sh, 2, true, routine::none, no_editor, raw_layout::color_ram,
      renderer::escos_multicolor},
     {fm::chars_hires, false, "-chars", nullptr, "hires characters", dm::hires, false, false, cw, ch,
-     1, false, routine::none, no_editor, raw_layout::characters, renderer::characters},
+     1, false, routine::characters, no_editor, raw_layout::characters, renderer::characters},
 }};
 
 }  // namespace

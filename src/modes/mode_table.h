@@ -26,7 +26,7 @@ enum class fit_mode {
 };
 
 /// The display program that shows a mode on the machine.
-enum class display_routine { none, hires, multicolor, fli, mci, asslace };
+enum class display_routine { none, hires, multicolor, fli, mci, asslace, characters };
 
 /// Which raw files zarnit writes for a mode (their suffixes and contents are in src/formats).
 enum class raw_layout { hires, color_ram, escos_hires, two_frames, characters };

@@ -1,9 +1,14 @@
 #include "view/char_view.h"
 
+#include <cctype>
+
 #include "color/palette.h"
 #include "common/error.h"
+#include "common/read_file.h"
 #include "formats/char_files.h"
+#include "prg/char_display.h"
 #include "view/char_renderer.h"
+#include "view/view_picture.h"
 
 namespace zarnit {
 namespace {
@@ -15,9 +20,7 @@ int required_color(int color, const char* option, const char* printed) {
     return color;
 }
 
-}  // namespace
-
-rgb_image render_char_view(const view_settings& view) {
+char_screen read_char_screen_files(const view_settings& view) {
     const conversion_options& conversion = view.conversion;
     check(!conversion.escos && !conversion.interlace && !conversion.sprite_overlays &&
               !conversion.unique_chars && conversion.mode != display_mode::fli &&
@@ -32,7 +35,26 @@ rgb_image render_char_view(const view_settings& view) {
         backgrounds[1] = required_color(view.d022_color, "-d022", "d022");
         backgrounds[2] = required_color(view.d023_color, "-d023", "d023");
     }
-    char_screen screen = read_char_files(char_files_beside(view.picture), kind, backgrounds);
+    return read_char_files(char_files_beside(view.picture), kind, backgrounds);
+}
+
+}  // namespace
+
+bool names_char_program(const std::string& path) {
+    std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension == ".prg";
+}
+
+rgb_image render_char_view(const view_settings& view) {
+    int border = view.conversion.border_color;
+    char_screen screen =
+        names_char_program(view.picture)
+            ? read_char_display_program(read_regular_file(view.picture, char_program_size + 1),
+                                        view.picture, border)
+            : read_char_screen_files(view);
     indexed_image shown = render_char_screen(screen);
     rgb_image out{shown.width(), shown.height(),
                   std::vector<rgb>(static_cast<std::size_t>(shown.width()) * shown.height())};
@@ -41,10 +63,13 @@ rgb_image render_char_view(const view_settings& view) {
             out.set(x, y, rgb_of_packed(palette[static_cast<std::size_t>(shown.at(x, y))]));
         }
     }
-    return out;
+    return view.with_border ? add_border(out, border) : out;
 }
 
 std::vector<std::string> char_view_files(const view_settings& view) {
+    if (names_char_program(view.picture)) {
+        return {view.picture};
+    }
     char_file_names names = char_files_beside(view.picture);
     return {names.glyphs, names.codes, names.colors};
 }

@@ -9,9 +9,14 @@
 
 namespace zarnit {
 
-/// What the machine shows of the character screen in the files that `view.picture` names,
-/// with the shared colours given on the command line; a missing colour, or a missing or
-/// malformed file, ends with a one-line message naming it.
+/// Whether `path` names a display program (.prg), which zarnit-view reads as one of a
+/// character screen.
+bool names_char_program(const std::string& path);
+
+/// What the machine shows of the character screen that `view.picture` names: a display
+/// program of zarnit-fit, or the .chr, .scr and .col files with the shared colours given on
+/// the command line (and the border of -border). With -withborder, inside its border. A
+/// missing colour, or a missing or malformed file, ends with a one-line message naming it.
 rgb_image render_char_view(const view_settings& view);
 
 /// The files that render_char_view reads.

@@ -12,11 +12,8 @@
 namespace zarnit {
 
 rgb_image render_view(const view_settings& view) {
-    if (view.characters) {
+    if (view.characters || names_char_program(view.picture)) {
         rgb_image shown = render_char_view(view);
-        if (view.with_border) {
-            shown = add_border(shown, view.conversion.border_color);
-        }
         return view.scale == 1 ? shown : enlarge(shown, view.scale);
     }
     c64_picture picture =
@@ -40,7 +37,7 @@ rgb_image render_view(const view_settings& view) {
 }
 
 std::vector<std::string> view_input_files(const view_settings& view) {
-    if (view.characters) {
+    if (view.characters || names_char_program(view.picture)) {
         return char_view_files(view);
     }
     return names_editor_file(view.picture) ? std::vector<std::string>{view.picture}

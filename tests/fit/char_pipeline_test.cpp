@@ -73,7 +73,8 @@ TEST_P(CharFitRoundTrip, ViewOfTheFilesIsTheFittedPicture) {
     scoped_temp_dir dir;
     write_png(dir.file("in.png"), testing_support::photo_like_picture(400, 300, 5));
     std::vector<std::string> args = c.options;
-    args.insert(args.end(), {"in.png", "out.png", "out.chr", "out.scr", "out.col"});
+    args.insert(args.end(),
+                {"in.png", "out.png", "out.chr", "out.scr", "out.col", "out.prg", "out.d64"});
     auto fit = run_fit(args, dir);
     ASSERT_EQ(fit.exit_status, 0) << fit.err;
     std::vector<std::string> view = {"-chars"};
@@ -197,9 +198,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-h", "in.png", "first.png", "out.chr"},
                      "out.chr: character files (.chr) hold the character modes (-chars), not "
                      "pictures of the -h mode"},
-        refusal_case{"ProgramForNow",
-                     {"-chars", "in.png", "first.png", "out.prg"},
-                     "out.prg: there is no display program for pictures of the -chars mode"},
         refusal_case{"NoGlyphs",
                      {"-chars", "--chars", "0", "in.png", "first.png"},
                      "option --chars expects a number of glyphs from 1 to 256"},
