@@ -64,8 +64,9 @@ const std::array<mode_row, 10> row_table = {{
     {fm::escos_multicolor, false, "-e2 -mc", nullptr, "ESCOS multicolor, 2x stretch",
      dm::multicolor, false, true, sw, sh, 2, true, routine::none, no_editor, raw_layout::color_ram,
      renderer::escos_multicolor},
-    {fm::chars_hires, false, "-chars", nullptr, "hires characters", dm::hires, false, false, cw, ch,
-     1, false, routine::characters, no_editor, raw_layout::characters, renderer::characters},
+    {fm::chars_hires, false, "-chars", "chars-hires", "hires characters", dm::hires, false, false,
+     cw, ch, 1, false, routine::characters, no_editor, raw_layout::characters,
+     renderer::characters},
 }};
 
 }  // namespace
