@@ -1,6 +1,8 @@
 #include "view/char_view.h"
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "color/palette.h"
 #include "common/error.h"
@@ -45,7 +47,14 @@ bool names_char_program(const std::string& path) {
     for (char& c : extension) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    return extension == ".prg";
+    if (extension != ".prg") {
+        return false;
+    }
+    // Only a file of the program's size: any other name stays the prefix of zarnit's files,
+    // as a picture may be called so.
+    std::error_code failure;
+    return std::filesystem::is_regular_file(path, failure) &&
+           std::filesystem::file_size(path, failure) == char_program_size && !failure;
 }
 
 rgb_image render_char_view(const view_settings& view) {

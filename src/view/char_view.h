@@ -9,8 +9,8 @@
 
 namespace zarnit {
 
-/// Whether `path` names a display program (.prg), which zarnit-view reads as one of a
-/// character screen.
+/// Whether `path` names a file of the size of a character screen's display program (.prg),
+/// which zarnit-view reads as one.
 bool names_char_program(const std::string& path);
 
 /// What the machine shows of the character screen that `view.picture` names: a display

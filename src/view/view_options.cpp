@@ -25,7 +25,7 @@ const char* const view_usage_text =
     "-e2: ESCOS sprites (2x vertical stretch)\n"
     "-chars: a character screen of zarnit-fit: PICTURE.chr, PICTURE.scr and PICTURE.col\n"
     "   (PICTURE may name any of them); -bg n: the colour it printed as \"background\"\n"
-    "   A display program (.prg) of a character screen from zarnit-fit is read as it is.\n"
+    "   A display program (.prg) of a character screen from zarnit-fit shows as it is.\n"
     "-s: hires with sprite overlays\n"
     "-u: unique chars with map file\n"
     "-y n: custom char/sprite height\n"

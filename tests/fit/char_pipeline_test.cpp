@@ -148,6 +148,20 @@ TEST(CharFit, CharacterScreenOverTheLimitIsFitted) {
     EXPECT_LE(file_bytes(dir.file("out.chr")).size(), 2u * 8);
 }
 
+// With at most 16 glyphs a screen has at most 256 distinct cells, colours included, so its
+// picture converts in zarnit's unique-cells path, whose files show it unchanged.
+TEST(CharFit, SixteenGlyphsConvertWithUniqueCells) {
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), testing_support::photo_like_picture(320, 200, 3));
+    auto fit = run_fit({"-chars", "--chars", "16", "in.png", "out.png"}, dir);
+    ASSERT_EQ(fit.exit_status, 0) << fit.err;
+    auto converted = testing_support::run_zarnit({"-h", "-u", "out.png"}, dir.path().string());
+    ASSERT_EQ(converted.exit_status, 0) << converted.err;
+    auto shown = run_view({"-h", "-u", "out.png", "shown.png"}, dir);
+    ASSERT_EQ(shown.exit_status, 0) << shown.err;
+    EXPECT_EQ(read_picture(dir.file("shown.png")).pixels, read_picture(dir.file("out.png")).pixels);
+}
+
 TEST(CharFit, SameOnAnyNumberOfThreads) {
     rgb_image source = testing_support::photo_like_picture(320, 200, 11);
     fit_options options;
