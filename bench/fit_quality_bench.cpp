@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "color/blurred_error.h"
 #include "color/lab_color.h"
 #include "color/light_mix.h"
 #include "color/palette.h"
@@ -220,71 +221,6 @@ rgb_image plain_fit(const rgb_image& source, fit_mode mode) {
     return to_output_picture(to_zarnit_picture(best, g), 1);
 }
 
-// ---- the measure -----------------------------------------------------------------------
-
-struct linear_image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::array<float, 3>> pixels;
-};
-
-float to_linear(int c) {
-    double v = c / 255.0;
-    return static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
-}
-
-std::uint8_t to_srgb(float v) {
-    double c = std::clamp<double>(v, 0.0, 1.0);
-    c = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-    return static_cast<std::uint8_t>(std::lround(c * 255.0));
-}
-
-// A Gaussian of sigma 1 in linear light, where the eye mixes neighbouring pixels.
-rgb_image blurred(const rgb_image& picture) {
-    const int radius = 3;
-    std::array<float, 2 * radius + 1> kernel{};
-    float sum = 0;
-    for (int i = -radius; i <= radius; ++i) {
-        kernel[i + radius] = std::exp(-0.5f * i * i);
-        sum += kernel[i + radius];
-    }
-    for (float& k : kernel) {
-        k /= sum;
-    }
-    int w = picture.width;
-    int h = picture.height;
-    std::vector<std::array<float, 3>> lin(picture.pixels.size());
-    for (std::size_t i = 0; i < lin.size(); ++i) {
-        lin[i] = {to_linear(picture.pixels[i].r), to_linear(picture.pixels[i].g),
-                  to_linear(picture.pixels[i].b)};
-    }
-    auto pass = [&](bool horizontal) {
-        std::vector<std::array<float, 3>> out(lin.size());
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                std::array<float, 3> acc{};
-                for (int k = -radius; k <= radius; ++k) {
-                    int sx = horizontal ? std::clamp(x + k, 0, w - 1) : x;
-                    int sy = horizontal ? y : std::clamp(y + k, 0, h - 1);
-                    const auto& p = lin[static_cast<std::size_t>(sy) * w + sx];
-                    for (int c = 0; c < 3; ++c) {
-                        acc[c] += kernel[k + radius] * p[c];
-                    }
-                }
-                out[static_cast<std::size_t>(y) * w + x] = acc;
-            }
-        }
-        lin = out;
-    };
-    pass(true);
-    pass(false);
-    rgb_image result = picture;
-    for (std::size_t i = 0; i < lin.size(); ++i) {
-        result.pixels[i] = rgb{to_srgb(lin[i][0]), to_srgb(lin[i][1]), to_srgb(lin[i][2])};
-    }
-    return result;
-}
-
 // ---- one measured conversion -----------------------------------------------------------
 
 int printed_value(const std::string& out, const std::string& key, int which) {
@@ -375,7 +311,7 @@ measure judge(const fs::path& dir, const rgb_image& reference, const mode_entry&
         return m;
     }
     m.sharp = mean_ciede2000(reference, shown, first_column);
-    m.blurred = mean_ciede2000(blurred(reference), blurred(shown), first_column);
+    m.blurred = blurred_error(reference, shown, first_column);
     m.ok = true;
     return m;
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <vector>
 
+#include "color/gaussian_weights.h"
 #include "color/lab_color.h"
 #include "color/light_mix.h"
 
@@ -16,14 +16,7 @@ using light = std::array<float, 3>;
 std::vector<light> blurred_light(const rgb_image& picture) {
     constexpr int radius = 3;
     std::array<float, 2 * radius + 1> kernel{};
-    float sum = 0;
-    for (int i = -radius; i <= radius; ++i) {
-        kernel[i + radius] = std::exp(-0.5f * static_cast<float>(i * i));
-        sum += kernel[i + radius];
-    }
-    for (float& k : kernel) {
-        k /= sum;
-    }
+    gaussian_weights(kernel);
     int w = picture.width;
     int h = picture.height;
     std::vector<light> lin(picture.pixels.size());

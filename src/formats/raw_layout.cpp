@@ -62,7 +62,7 @@ raw_layout raw_layout_of(display_mode mode, bool interlace, bool escos) {
     return raw_layout::color_ram;
 }
 
-std::string raw_suffix(raw_layout layout, raw_part part, int frame) {
+const char* raw_suffix(raw_layout layout, raw_part part, int frame) {
     for (const raw_file_entry& file : raw_layout_files(layout)) {
         if (file.part == part && file.frame == frame) {
             return file.suffix;

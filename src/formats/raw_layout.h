@@ -1,7 +1,6 @@
 #pragma once
 
 #include <span>
-#include <string>
 
 #include "common/display_mode.h"
 #include "modes/mode_table.h"
@@ -26,7 +25,7 @@ std::span<const raw_file_entry> raw_layout_files(raw_layout layout);
 raw_layout raw_layout_of(display_mode mode, bool interlace, bool escos);
 
 /// The suffix of the file that holds `part` (of `frame`) in `layout`; throws when none does.
-std::string raw_suffix(raw_layout layout, raw_part part, int frame = 0);
+const char* raw_suffix(raw_layout layout, raw_part part, int frame = 0);
 
 /// The files of sprite overlays (-s) and of unique cells (-u).
 inline constexpr const char* overlay_sprites_suffix = "-sprites.bin";

@@ -1,5 +1,7 @@
 #include "prg/asm6510.h"
 
+#include "formats/raw_layout.h"
+
 namespace zarnit::Asm6510 {
 
 namespace {
@@ -618,33 +620,42 @@ const std::string mci_prg = prg_header + mci_routine;
 const std::string asslace_prg = prg_header + asslace_routine;
 
 const prg_template& get_template(prg_kind kind) {
-    static const prg_template multicolor{multicolor_prg,
-                                         {{"-c.bin", 0x2000, 0x2000},
-                                          {"-v.bin", 0x4000, 0x2000},
-                                          {".bin", 0x6000, io_area - 0x6000}}};
-    static const prg_template sprite_overlay{sprite_overlay_prg,
-                                             {{"-sprites.bin", 0x4000, 0x1000},
-                                              {"-v.bin", 0x5000, 0x1000},
-                                              {".bin", 0x6000, io_area - 0x6000}}};
-    static const prg_template hires{
-        hires_prg, {{"-v.bin", 0x5000, 0x1000}, {".bin", 0x6000, io_area - 0x6000}}};
+    using enum raw_part;
+    // zarnit's raw files, loaded where each routine shows them.
+    auto one = [](raw_layout layout, raw_part part) { return raw_suffix(layout, part); };
+    auto two = [](raw_part part, int frame) {
+        return raw_suffix(raw_layout::two_frames, part, frame);
+    };
+    static const prg_template multicolor{
+        multicolor_prg,
+        {{one(raw_layout::color_ram, color_ram), 0x2000, 0x2000},
+         {one(raw_layout::color_ram, screen), 0x4000, 0x2000},
+         {one(raw_layout::color_ram, bitmap), 0x6000, io_area - 0x6000}}};
+    static const prg_template sprite_overlay{
+        sprite_overlay_prg,
+        {{overlay_sprites_suffix, 0x4000, 0x1000},
+         {one(raw_layout::hires, screen), 0x5000, 0x1000},
+         {one(raw_layout::hires, bitmap), 0x6000, io_area - 0x6000}}};
+    static const prg_template hires{hires_prg,
+                                    {{one(raw_layout::hires, screen), 0x5000, 0x1000},
+                                     {one(raw_layout::hires, bitmap), 0x6000, io_area - 0x6000}}};
     static const prg_template fli{fli_prg,
-                                  {{"-c.bin", 0x3c00, 0x0400},
-                                   {"-v.bin", 0x4000, 0x2000},
-                                   {".bin", 0x6000, io_area - 0x6000}}};
+                                  {{one(raw_layout::color_ram, color_ram), 0x3c00, 0x0400},
+                                   {one(raw_layout::color_ram, screen), 0x4000, 0x2000},
+                                   {one(raw_layout::color_ram, bitmap), 0x6000, io_area - 0x6000}}};
     static const prg_template mci{mci_prg,
-                                  {{"-c.bin", 0x2000, 0x2000},
-                                   {"1-v.bin", 0x4000, 0x2000},
-                                   {"1.bin", 0x6000, 0x2000},
-                                   {"2-v.bin", 0x8000, 0x2000},
-                                   {"2.bin", 0xa000, io_area - 0xa000}}};
+                                  {{two(color_ram, 0), 0x2000, 0x2000},
+                                   {two(screen, 0), 0x4000, 0x2000},
+                                   {two(bitmap, 0), 0x6000, 0x2000},
+                                   {two(screen, 1), 0x8000, 0x2000},
+                                   {two(bitmap, 1), 0xa000, io_area - 0xa000}}};
     // The sprite shapes lie right behind each frame's screen RAM, at $4400 and $8400.
     static const prg_template asslace{asslace_prg,
-                                      {{"-c.bin", 0x2000, 0x2000},
-                                       {"1-v.bin", 0x4000, 0x0400},
-                                       {"1.bin", 0x6000, 0x2000},
-                                       {"2-v.bin", 0x8000, 0x0400},
-                                       {"2.bin", 0xa000, io_area - 0xa000}}};
+                                      {{two(color_ram, 0), 0x2000, 0x2000},
+                                       {two(screen, 0), 0x4000, 0x0400},
+                                       {two(bitmap, 0), 0x6000, 0x2000},
+                                       {two(screen, 1), 0x8000, 0x0400},
+                                       {two(bitmap, 1), 0xa000, io_area - 0xa000}}};
     switch (kind) {
         case prg_kind::multicolor:
             return multicolor;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "view/view_options.h"
+#include "view/view_settings.h"
 
 namespace zarnit {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "picture/rgb_image.h"
-#include "view/view_options.h"
+#include "view/view_settings.h"
 
 namespace zarnit {
 

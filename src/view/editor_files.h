@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/c64_picture.h"
-#include "view/view_options.h"
+#include "view/view_settings.h"
 
 namespace zarnit {
 

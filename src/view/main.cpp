@@ -7,7 +7,7 @@
 #include "common/standard_output.h"
 #include "picture/png_writer.h"
 #include "view/render_view.h"
-#include "view/view_options.h"
+#include "view/view_command_line.h"
 
 int main(int argc, char** argv) {
     try {

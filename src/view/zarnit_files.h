@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/c64_picture.h"
-#include "view/view_options.h"
+#include "view/view_settings.h"
 
 namespace zarnit {
 

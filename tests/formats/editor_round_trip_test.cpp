@@ -9,6 +9,7 @@
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
 #include "support/test_support.h"
+#include "view/view_command_line.h"
 #include "view/zarnit_files.h"
 
 namespace zarnit {

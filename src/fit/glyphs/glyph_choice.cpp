@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "color/gaussian_weights.h"
 #include "common/c64.h"
 #include "common/parallel_tasks.h"
 
@@ -360,14 +361,7 @@ void reassign_cells(const round_state& state, const std::vector<cell_terms>& ter
 
 std::array<float, 5> glyph_blur_weights() {
     std::array<float, 5> w{};
-    float sum = 0;
-    for (int d = -reach; d <= reach; ++d) {
-        w[d + reach] = std::exp(-0.5f * static_cast<float>(d * d));
-        sum += w[d + reach];
-    }
-    for (float& x : w) {
-        x /= sum;
-    }
+    gaussian_weights(w);
     return w;
 }
 

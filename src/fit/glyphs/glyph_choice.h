@@ -32,7 +32,7 @@ struct glyph_screen {
     std::vector<int> color_of;
 };
 
-/// The sum of 5 x 5 blur weights (a Gaussian of sigma one pixel) used by the glyph choice.
+/// The eye's blur (a Gaussian of sigma one pixel) across and down, as the glyph choice uses it.
 std::array<float, 5> glyph_blur_weights();
 
 /// Reduces a screen of per-cell bitmaps (`start`: one glyph per distinct bitmap) to at most

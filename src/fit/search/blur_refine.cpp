@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <functional>
 #include <optional>
 
+#include "color/gaussian_weights.h"
 #include "color/light_mix.h"
 #include "common/parallel_tasks.h"
 #include "fit/search/seen_errors.h"
@@ -15,25 +15,9 @@ namespace {
 
 constexpr int reach = blur_reach;
 
-// A Gaussian of sigma one screen pixel between logical pixels `spacing` screen pixels wide,
-// each logical pixel's light spread evenly over its width.
 blur_weights weights_for(int spacing) {
     blur_weights w{};
-    float sum = 0;
-    for (int d = -reach; d <= reach; ++d) {
-        float total = 0;
-        for (int a = 0; a < spacing; ++a) {
-            for (int b = 0; b < spacing; ++b) {
-                float distance = static_cast<float>(d * spacing + b - a);
-                total += std::exp(-0.5f * distance * distance);
-            }
-        }
-        w[d + reach] = total;
-        sum += total;
-    }
-    for (float& x : w) {
-        x /= sum;
-    }
+    gaussian_weights(w, spacing);
     return w;
 }
 

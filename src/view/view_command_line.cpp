@@ -1,4 +1,4 @@
-#include "view/view_options.h"
+#include "view/view_command_line.h"
 
 #include <cerrno>
 #include <cstdlib>
