@@ -26,6 +26,7 @@ const char* const view_usage_text =
     "-chars: a character screen of zarnit-fit: PICTURE.chr, PICTURE.scr and PICTURE.col\n"
     "   (PICTURE may name any of them); -bg n: the colour it printed as \"background\"\n"
     "   A display program (.prg) of a character screen from zarnit-fit shows as it is.\n"
+    "-chars -mc: multicolor characters; -d022 n, -d023 n: their two shared colours\n"
     "-s: hires with sprite overlays\n"
     "-u: unique chars with map file\n"
     "-y n: custom char/sprite height\n"
@@ -133,8 +134,6 @@ bool apply_option(const std::string& option, argument_reader& arguments, view_se
         view.d022_color = arguments.value_of(option, 0, last_color);
     } else if (option == "-d023") {
         view.d023_color = arguments.value_of(option, 0, last_color);
-    } else if (option == "-d024") {
-        view.d024_color = arguments.value_of(option, 0, last_color);
     } else if (option == "-s") {
         conversion.sprite_overlays = true;
     } else if (option == "-u") {

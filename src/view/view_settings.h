@@ -17,10 +17,9 @@ struct view_settings {
     /// -chars: a character screen of zarnit-fit (.chr, .scr, .col), hires or with -mc
     /// multicolor.
     bool characters = false;
-    /// $D022 to $D024 of a character screen, as zarnit-fit printed them; no_color when absent.
+    /// $D022 and $D023 of a multicolor character screen; no_color when absent.
     int d022_color = no_color;
     int d023_color = no_color;
-    int d024_color = no_color;
     int frame = 0;              ///< two-frame modes: 1 or 2 renders one frame, 0 their average
     int scale = 1;              ///< integer enlargement of the written picture
     bool with_border = false;   ///< draw the border around the picture

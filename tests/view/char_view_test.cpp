@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "color/palette.h"
+#include "picture/picture_reader.h"
 #include "prg/char_display.h"
+#include "support/picture_fixtures.h"
 #include "support/test_support.h"
 
 namespace zarnit {
@@ -47,6 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-chars", "q.chr", "out.png"},
                      "zarnit-view: this character screen shows a shared colour: give the one "
                      "that zarnit-fit printed as \"background\" with -bg n"},
+        refusal_case{"MulticolorWithoutItsColours",
+                     {"-chars", "-mc", "-bg", "0", "-d023", "5", "q.chr", "out.png"},
+                     "zarnit-view: this character screen shows a shared colour: give the one "
+                     "that zarnit-fit printed as \"d022\" with -d022 n"},
         refusal_case{"OtherMode",
                      {"-chars", "-fli", "-bg", "0", "q.chr", "out.png"},
                      "zarnit-view: -chars takes only -mc of the mode options"},
@@ -63,6 +70,23 @@ TEST(CharViewRefusal, MissingColorFileIsNamed) {
                            dir.path().string());
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(run.err, "p.col: No such file or directory\n");
+}
+
+// Colour RAM 9 makes every cell multicolor: glyph 1's rows of %01010101 show $D022.
+TEST(CharView, MulticolorCellsShowTheSharedColours) {
+    scoped_temp_dir dir;
+    write_bytes(dir.file("m.chr"), std::vector<std::uint8_t>(16, 0x55));
+    write_bytes(dir.file("m.scr"), std::vector<std::uint8_t>(1000, 1));
+    write_bytes(dir.file("m.col"), std::vector<std::uint8_t>(1000, 9));
+    auto run =
+        run_program(ZARNIT_VIEW_BINARY,
+                    {"-chars", "-mc", "-bg", "0", "-d022", "2", "-d023", "5", "m.col", "out.png"},
+                    dir.path().string());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    rgb_image shown = read_picture(dir.file("out.png"));
+    for (const rgb& pixel : shown.pixels) {
+        ASSERT_EQ(pixel, rgb_of_packed(palette[2]));
+    }
 }
 
 }  // namespace
