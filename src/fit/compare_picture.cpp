@@ -62,7 +62,7 @@ rgb_image compare_picture(const rgb_image& source, const fit_options& options) {
     // Every bitmap mode: those of character cells.
     std::vector<const mode_row*> compared_modes;
     for (const mode_row& row : mode_rows()) {
-        if (!row.escos) {
+        if (!row.escos && !is_character_mode(row.kind)) {
             compared_modes.push_back(&row);
         }
     }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/c64.h"
 #include "common/error.h"
 #include "modes/mode_table.h"
 
@@ -20,7 +21,32 @@ struct mode_flags {
     fit_mode kind = fit_mode::hires;
     bool escos = false;
     bool halve_width = false;
+    /// -chars, -ecm or -petscii: the character mode they chose (-chars with -mc becomes
+    /// multicolor characters).
+    const character_option* characters = nullptr;
+    bool glyph_limit_given = false;
 };
+
+int parse_glyph_limit(const std::string& text) {
+    double value = parse_number("--chars", text);
+    if (value < 1 || value > 256 || value != std::floor(value)) {
+        throw error("option --chars expects a number of glyphs from 1 to 256");
+    }
+    return static_cast<int>(value);
+}
+
+// The character modes: -chars takes -h or -mc beside it; -ecm and -petscii stand alone.
+fit_mode resolve_character_mode(const mode_flags& flags) {
+    fit_mode chosen = flags.characters->kind;
+    std::string flag = flags.characters->flag;
+    if (flags.escos) {
+        throw error("-e and -e2 do not combine with " + flag);
+    }
+    if (flags.kind != fit_mode::hires) {
+        throw error(zarnit_mode_options(flags.kind, false) + " does not combine with " + flag);
+    }
+    return chosen;
+}
 
 int parse_color(const std::string& option, const std::string& text) {
     double value = parse_number(option, text);
@@ -61,6 +87,12 @@ display_palette parse_palette(const std::string& text) {
 }
 
 fit_mode resolve_mode(const mode_flags& flags) {
+    if (flags.characters) {
+        return resolve_character_mode(flags);
+    }
+    if (flags.glyph_limit_given) {
+        throw error("option --chars applies to the character modes (-chars, -ecm, -petscii)");
+    }
     if (flags.escos) {
         if (flags.kind == fit_mode::mci || flags.kind == fit_mode::asslace) {
             throw error("-e and -e2 do not combine with -mci or -ass");
@@ -68,6 +100,23 @@ fit_mode resolve_mode(const mode_flags& flags) {
         return flags.kind == fit_mode::hires ? fit_mode::escos_hires : fit_mode::escos_multicolor;
     }
     return flags.kind;
+}
+
+// A screen of characters is the machine's 40 x 25 cells.
+void check_character_options(const fit_options& options) {
+    if (!is_character_mode(options.mode)) {
+        return;
+    }
+    std::string mode = zarnit_mode_options(options.mode, false);
+    if (options.width != 0 && (options.width != screen_width || options.height != screen_height)) {
+        throw error("option --size: the " + mode + " mode shows 320 x 200 pixels only");
+    }
+    if (!options.report_path.empty()) {
+        throw error("option --report: the " + mode + " mode has no report");
+    }
+    if (!options.compare_path.empty()) {
+        throw error("option --compare: the " + mode + " mode has no comparison");
+    }
 }
 
 }  // namespace
@@ -98,6 +147,15 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
             } else {
                 flags.kind = mode->kind;
             }
+        } else if (const character_option* characters = find_character_option(arg)) {
+            if (flags.characters && flags.characters != characters) {
+                throw error(std::string(flags.characters->flag) + " does not combine with " +
+                            characters->flag);
+            }
+            flags.characters = characters;
+        } else if (arg == "--chars") {
+            options.glyph_limit = parse_glyph_limit(value());
+            flags.glyph_limit_given = true;
         } else if (arg == "--fit") {
             options.scale = scale_kind::fit;
             options.scale_chosen = true;
@@ -139,6 +197,7 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
         throw error("expected an input picture and at least one output file; see --help");
     }
     options.mode = resolve_mode(flags);
+    check_character_options(options);
     options.halve_width = flags.halve_width;
     options.input_path = files[0];
     options.output_paths.assign(files.begin() + 1, files.end());
@@ -157,11 +216,16 @@ std::string fit_usage() {
            "  .mci        TruePaint (-mci; both frames on one background)\n"
            "  .prg .d64   the display program, crunched, alone or on a 1541 disk image\n"
            "               (not for -e, -e2)\n"
+           "  .chr .scr .col   character modes: the glyphs (8 bytes each, in code order), the\n"
+           "               1000 screen codes and the 1000 colour RAM values; the shared\n"
+           "               colours are printed (background: n)\n"
            "\n"
            "Mode (as zarnit's options; default -h):\n"
            "  -h -mc -fli -mci -ass   hires, multicolor, FLI, MCI, Asslace (320 x 200)\n"
            "  -e, -e2 [-mc]           ESCOS sprite blocks (312 x 210, 312 x 105 with -e2);\n"
            "                          with -e the output is twice as wide, as zarnit halves it\n"
+           "  -chars [--chars N]      hires characters: at most N glyphs (default 256), each\n"
+           "                          cell one glyph in its own colour over one background\n"
            "Geometry:\n"
            "  --fit | --fill | --stretch   keep all (bars), crop, or distort; default --fit, but\n"
            "                               a picture of the output's size is taken 1:1\n"

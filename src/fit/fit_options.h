@@ -48,6 +48,8 @@ struct fit_options {
     /// Both MCI frames on one background, as a TruePaint file holds them: set when such an
     /// output is asked.
     bool one_background = false;
+    /// --chars N: the most glyphs a character mode's set may hold (at most 256; 64 in ECM).
+    int glyph_limit = 256;
     bool show_help = false;
     bool show_version = false;
 };

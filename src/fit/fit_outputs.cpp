@@ -40,12 +40,18 @@ fit_output fit_output_of(const std::string& path) {
         output.kind = fit_output_kind::prg;
     } else if (extension == ".d64") {
         output.kind = fit_output_kind::d64;
+    } else if (extension == ".chr") {
+        output.kind = fit_output_kind::glyphs;
+    } else if (extension == ".scr") {
+        output.kind = fit_output_kind::codes;
+    } else if (extension == ".col") {
+        output.kind = fit_output_kind::colors;
     } else if (editor_format_of_path(path, output.format)) {
         output.kind = fit_output_kind::editor;
     } else {
         throw error(path +
-                    ": unknown output format; use .png, .kla, .ocp, .art, .bml, .mci, .prg or "
-                    ".d64");
+                    ": unknown output format; use .png, .kla, .ocp, .art, .bml, .mci, .prg, "
+                    ".d64, .chr, .scr or .col");
     }
     return output;
 }
@@ -69,11 +75,25 @@ void check_fit_output(const fit_output& output, fit_mode mode, bool halve_width)
                             mode_words(mode, halve_width));
             }
             return;
+        case fit_output_kind::glyphs:
+        case fit_output_kind::codes:
+        case fit_output_kind::colors:
+            if (!is_character_mode(mode)) {
+                throw error(output.path + ": character files (" + lower_extension(output.path) +
+                            ") hold the character modes (-chars), not pictures of " +
+                            mode_words(mode, halve_width));
+            }
+            return;
     }
 }
 
+bool is_char_output(const fit_output& output) {
+    return output.kind == fit_output_kind::glyphs || output.kind == fit_output_kind::codes ||
+           output.kind == fit_output_kind::colors;
+}
+
 bool needs_conversion(const fit_output& output) {
-    return output.kind != fit_output_kind::png;
+    return output.kind != fit_output_kind::png && !is_char_output(output);
 }
 
 bool needs_one_background(const fit_output& output) {
@@ -96,6 +116,9 @@ std::vector<std::uint8_t> converted_output_bytes(const fit_output& output,
         case fit_output_kind::d64:
             return make_d64_image(program, picture_name, output.path);
         case fit_output_kind::png:
+        case fit_output_kind::glyphs:
+        case fit_output_kind::codes:
+        case fit_output_kind::colors:
             break;
     }
     throw error(output.path + ": a PNG output is not made from the converted picture");

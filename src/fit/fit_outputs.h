@@ -17,6 +17,9 @@ enum class fit_output_kind {
     editor,  ///< a paint program's file of the converted picture
     prg,     ///< the display program: crunched, or as `zarnit -p` makes it (--no-crunch)
     d64,     ///< a 1541 disk image holding the display program
+    glyphs,  ///< a character mode's glyphs (.chr)
+    codes,   ///< a character mode's screen codes (.scr)
+    colors,  ///< a character mode's colour RAM (.col)
 };
 
 /// One output of zarnit-fit.
@@ -27,12 +30,15 @@ struct fit_output {
 };
 
 /// The output that `path` names by its extension (.png, .kla, .ocp, .art, .bml, .mci, .prg,
-/// .d64; case ignored). Any other name is refused with a message naming it.
+/// .d64, .chr, .scr, .col; case ignored). Any other name is refused with a message naming it.
 fit_output fit_output_of(const std::string& path);
 
 /// Refuses an output that no picture fitted in `mode` can go to, with a message naming the
 /// file, its format and the mode.
 void check_fit_output(const fit_output& output, fit_mode mode, bool halve_width);
+
+/// Whether the output holds a character mode's data (.chr, .scr, .col).
+bool is_char_output(const fit_output& output);
 
 /// Whether the output is made from zarnit's conversion of the fitted picture (all but .png).
 bool needs_conversion(const fit_output& output);

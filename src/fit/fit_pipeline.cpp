@@ -69,6 +69,10 @@ int replan_rounds(fit_mode mode) {
         case fit_mode::hires:
         case fit_mode::escos_hires:
         case fit_mode::escos_multicolor:
+        case fit_mode::chars_hires:
+        case fit_mode::chars_multicolor:
+        case fit_mode::ecm:
+        case fit_mode::petscii:
             break;
     }
     return 0;

@@ -13,6 +13,8 @@
 #include "common/signal_cleanup.h"
 #include "common/standard_output.h"
 #include "common/tool_dir.h"
+#include "fit/char_outputs.h"
+#include "fit/char_pipeline.h"
 #include "fit/compare_picture.h"
 #include "fit/fit_command_line.h"
 #include "fit/fit_conversion.h"
@@ -22,6 +24,7 @@
 #include "fit/progress_line.h"
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
+#include "prg/char_display.h"
 #include "prg/crunched_program.h"
 #include "prg/display_program.h"
 
@@ -66,6 +69,33 @@ void write_outputs(const std::vector<zarnit::fit_output>& wanted,
             std::vector<std::uint8_t> bytes = zarnit::converted_output_bytes(
                 wanted[i], *picture, program, picture_name_of(options.input_path));
             file.write_bytes(bytes);
+        } else {
+            zarnit::write_png(file, result.output);
+        }
+        file.close();
+    }
+}
+
+// The character modes' outputs: the picture the machine shows, or the screen's files.
+void write_char_outputs(const std::vector<zarnit::fit_output>& wanted,
+                        const std::vector<zarnit::output_file*>& files,
+                        const zarnit::char_fit_result& result, const zarnit::fit_options& options,
+                        const std::string& tool_dir, zarnit::progress_line& progress) {
+    std::vector<std::uint8_t> program;
+    for (const zarnit::fit_output& output : wanted) {
+        if (zarnit::needs_program(output) && program.empty()) {
+            progress.stage("assembling");
+            program = zarnit::make_char_display_program(result.screen, 0, tool_dir, output.path);
+        }
+    }
+    progress.stage("writing");
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        zarnit::output_file& file = *files[i];
+        if (zarnit::is_char_output(wanted[i])) {
+            file.write_bytes(zarnit::char_output_bytes(wanted[i], result.screen));
+        } else if (zarnit::needs_program(wanted[i])) {
+            file.write_bytes(zarnit::converted_output_bytes(
+                wanted[i], zarnit::c64_picture{}, program, picture_name_of(options.input_path)));
         } else {
             zarnit::write_png(file, result.output);
         }
@@ -127,13 +157,21 @@ int main(int argc, char** argv) {
         progress.stage("reading");
         zarnit::rgb_image source =
             zarnit::read_picture(options.input_path, zarnit::source_size_needed(options));
-        zarnit::fit_result result = zarnit::fit_picture(
-            source, options, [&](const char* stage) { progress.stage(stage); });
-        write_outputs(wanted, files, result, options, zarnit::tool_dir_of(argc > 0 ? argv[0] : ""),
-                      progress);
-        if (report) {
-            zarnit::write_fit_report(*report, result, options);
-            report->close();
+        if (zarnit::is_character_mode(options.mode)) {
+            zarnit::char_fit_result result = zarnit::fit_char_screen(
+                source, options, [&](const char* stage) { progress.stage(stage); });
+            write_char_outputs(wanted, files, result, options,
+                               zarnit::tool_dir_of(argc > 0 ? argv[0] : ""), progress);
+            zarnit::print_shared_colors(result.screen);
+        } else {
+            zarnit::fit_result result = zarnit::fit_picture(
+                source, options, [&](const char* stage) { progress.stage(stage); });
+            write_outputs(wanted, files, result, options,
+                          zarnit::tool_dir_of(argc > 0 ? argv[0] : ""), progress);
+            if (report) {
+                zarnit::write_fit_report(*report, result, options);
+                report->close();
+            }
         }
         if (compare) {
             progress.stage("comparing");

@@ -45,6 +45,9 @@ std::span<const raw_file_entry> raw_layout_files(raw_layout layout) {
             return escos_hires_files;
         case raw_layout::two_frames:
             return two_frame_files;
+        case raw_layout::characters:
+            // The character modes' files (.chr, .scr, .col) are zarnit-fit's; zarnit has none.
+            break;
     }
     return {};
 }

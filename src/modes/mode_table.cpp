@@ -37,8 +37,13 @@ using fm = fit_mode;
 using routine = display_routine;
 using renderer = preview_renderer;
 
-// The studio's order.
-const std::array<mode_row, 9> row_table = {{
+constexpr std::array<character_option, 1> character_option_table = {{
+    {"-chars", fit_mode::chars_hires},
+}};
+
+// The studio's order. The character modes come last, so that a bitmap mode's conversion
+// options find their own row first.
+const std::array<mode_row, 10> row_table = {{
     {fm::hires, false, "-h", "hires", "hires", dm::hires, false, false, cw, ch, 1, false,
      routine::hires, art_studio, raw_layout::hires, renderer::hires},
     {fm::multicolor, false, "-mc", "multicolor", "multicolor", dm::multicolor, false, false, cw, ch,
@@ -59,6 +64,9 @@ const std::array<mode_row, 9> row_table = {{
     {fm::escos_multicolor, false, "-e2 -mc", nullptr, "ESCOS multicolor, 2x stretch",
      dm::multicolor, false, true, sw, sh, 2, true, routine::none, no_editor, raw_layout::color_ram,
      renderer::escos_multicolor},
+    {fm::chars_hires, false, "-chars", "chars-hires", "hires characters", dm::hires, false, false,
+     cw, ch, 1, false, routine::characters, no_editor, raw_layout::characters,
+     renderer::characters},
 }};
 
 }  // namespace
@@ -84,6 +92,20 @@ void apply_mode_option(const mode_option& option, conversion_options& conversion
     }
     conversion.mode = option.mode;
     conversion.interlace = conversion.interlace || option.interlace;
+}
+
+const character_option* find_character_option(std::string_view flag) {
+    for (const character_option& option : character_option_table) {
+        if (flag == option.flag) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+bool is_character_mode(fit_mode kind) {
+    return kind == fit_mode::chars_hires || kind == fit_mode::chars_multicolor ||
+           kind == fit_mode::ecm || kind == fit_mode::petscii;
 }
 
 std::span<const mode_row> mode_rows() {

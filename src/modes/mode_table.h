@@ -11,16 +11,36 @@ namespace zarnit {
 
 /// The picture kinds zarnit-fit prepares: one per mode, ESCOS with and without its stretch
 /// alike (the stretch changes only the picture's size).
-enum class fit_mode { hires, multicolor, fli, mci, asslace, escos_hires, escos_multicolor };
+enum class fit_mode {
+    hires,
+    multicolor,
+    fli,
+    mci,
+    asslace,
+    escos_hires,
+    escos_multicolor,
+    chars_hires,       ///< a character set of 8 x 8 one-bit glyphs over one background
+    chars_multicolor,  ///< the same with cells of double-wide pixels where colour RAM says
+    ecm,               ///< extended background colour mode: 64 glyphs, four backgrounds
+    petscii,           ///< the machine's own character set, given as a font file
+};
 
 /// The display program that shows a mode on the machine.
-enum class display_routine { none, hires, multicolor, fli, mci, asslace };
+enum class display_routine { none, hires, multicolor, fli, mci, asslace, characters };
 
 /// Which raw files zarnit writes for a mode (their suffixes and contents are in src/formats).
-enum class raw_layout { hires, color_ram, escos_hires, two_frames };
+enum class raw_layout { hires, color_ram, escos_hires, two_frames, characters };
 
 /// How zarnit-view draws a mode's data: the renderer that turns it into pixels.
-enum class preview_renderer { hires, multicolor, fli, interlace, escos_hires, escos_multicolor };
+enum class preview_renderer {
+    hires,
+    multicolor,
+    fli,
+    interlace,
+    escos_hires,
+    escos_multicolor,
+    characters,
+};
 
 /// A mode option, spelled alike on the command lines of zarnit, zarnit-fit and zarnit-view.
 /// A base option chooses the display mode (a later one wins; -mci and -ass also set
@@ -67,6 +87,19 @@ const mode_option* find_mode_option(std::string_view flag);
 
 /// Applies a mode option to a conversion's options as zarnit and zarnit-view read it.
 void apply_mode_option(const mode_option& option, conversion_options& conversion);
+
+/// The options of the character modes, which only zarnit-fit and zarnit-view know: -chars
+/// (with -mc: multicolor characters), -ecm and -petscii. `kind` is the mode they choose alone.
+struct character_option {
+    const char* flag;
+    fit_mode kind;
+};
+
+/// The character mode option spelled `flag`, or nullptr.
+const character_option* find_character_option(std::string_view flag);
+
+/// Whether the mode is a screen of characters rather than a bitmap.
+bool is_character_mode(fit_mode kind);
 
 /// Every mode, in the studio's order.
 std::span<const mode_row> mode_rows();

@@ -6,11 +6,13 @@
 
 #include "color/lab_color.h"
 #include "common/error.h"
+#include "fit/char_pipeline.h"
 #include "fit/fit_conversion.h"
 #include "formats/d64_image.h"
 #include "formats/editor_file.h"
 #include "modes/mode_table.h"
 #include "picture/png_writer.h"
+#include "prg/char_display.h"
 #include "prg/crunched_program.h"
 #include "prg/display_program.h"
 #include "view/render_picture.h"
@@ -82,10 +84,58 @@ std::vector<std::uint8_t> make_prg(const converted& done, const studio_tools& to
         shown);
 }
 
+// The error of a character screen's picture against the scaled source, as measure_error
+// gives it for the bitmap modes.
+void measure_char_error(const rgb_image& source, const studio_options& options,
+                        const char_fit_result& fit, studio_preview& preview) {
+    rgb_image aim = scaled_source(source, options.fit, geometry_for(options.fit));
+    const auto& palette = palette_lab();
+    double total = 0;
+    double worst = 0;
+    for (int y = 0; y < fit.shown.height(); ++y) {
+        for (int x = 0; x < fit.shown.width(); ++x) {
+            double e = ciede2000(rgb_to_lab(aim.at(x, y)), palette[fit.shown.at(x, y) & 15]);
+            total += e;
+            worst = std::max(worst, e);
+        }
+    }
+    preview.mean_error = total / (static_cast<double>(fit.shown.width()) * fit.shown.height());
+    preview.max_error = worst;
+}
+
+studio_preview char_preview(const rgb_image& source, const studio_options& options,
+                            const stage_callback& on_stage) {
+    char_fit_result fit = fit_char_screen(source, options.fit, on_stage);
+    studio_preview preview;
+    preview.png = encode_png(fit.output);
+    preview.width = fit.output.width;
+    preview.height = fit.output.height;
+    measure_char_error(source, options, fit, preview);
+    return preview;
+}
+
+// A character screen's download: its picture, or its display program alone or on a disk.
+std::vector<std::uint8_t> char_file_bytes(const rgb_image& source, const std::string& picture_name,
+                                          studio_file_kind kind, const studio_options& options,
+                                          const studio_tools& tools, const std::string& file_name) {
+    char_fit_result fit = fit_char_screen(source, options.fit);
+    if (kind != studio_file_kind::prg && kind != studio_file_kind::d64) {
+        return encode_png(fit.output);
+    }
+    std::vector<std::uint8_t> program =
+        make_char_display_program(fit.screen, options.conversion.border_color, tools.tool_dir,
+                                  "the display program");
+    return kind == studio_file_kind::prg ? program
+                                         : make_d64_image(program, picture_name, file_name);
+}
+
 }  // namespace
 
 studio_preview make_preview(const rgb_image& source, const studio_options& options,
                             const stage_callback& on_stage) {
+    if (is_character_mode(options.fit.mode)) {
+        return char_preview(source, options, on_stage);
+    }
     fit_result fit = fit_picture(source, options.fit, on_stage);
     if (on_stage) {
         on_stage("converting");
@@ -170,6 +220,10 @@ studio_file make_studio_file(const rgb_image& source, const std::string& picture
     }
     studio_file file;
     file.name = studio_file_name(picture_name, kind, options);
+    if (is_character_mode(options.fit.mode)) {
+        file.bytes = char_file_bytes(source, picture_name, kind, options, tools, file.name);
+        return file;
+    }
     // A TruePaint file holds both MCI frames on one background, as zarnit-fit makes it.
     fit_options fit_wanted = options.fit;
     fit_wanted.one_background = kind == studio_file_kind::editor &&

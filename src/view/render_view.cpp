@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "view/char_view.h"
 #include "view/editor_files.h"
 #include "view/program_files.h"
 #include "view/render_picture.h"
@@ -12,6 +13,10 @@
 namespace zarnit {
 
 rgb_image render_view(const view_settings& view) {
+    if (view.characters || names_char_program(view.picture)) {
+        rgb_image shown = render_char_view(view);
+        return view.scale == 1 ? shown : enlarge(shown, view.scale);
+    }
     c64_picture picture = names_program_file(view.picture)  ? load_program_file(view)
                           : names_editor_file(view.picture) ? load_editor_file(view)
                                                             : load_zarnit_files(view);
@@ -35,6 +40,9 @@ rgb_image render_view(const view_settings& view) {
 }
 
 std::vector<std::string> view_input_files(const view_settings& view) {
+    if (view.characters || names_char_program(view.picture)) {
+        return char_view_files(view);
+    }
     return names_program_file(view.picture) || names_editor_file(view.picture)
                ? std::vector<std::string>{view.picture}
                : zarnit_input_files(view);

@@ -23,6 +23,10 @@ const char* const view_usage_text =
     "-ass: Asslace\n"
     "-e: ESCOS sprites (no vertical stretch)\n"
     "-e2: ESCOS sprites (2x vertical stretch)\n"
+    "-chars: a character screen of zarnit-fit: PICTURE.chr, PICTURE.scr and PICTURE.col\n"
+    "   (PICTURE may name any of them); -bg n: the colour it printed as \"background\"\n"
+    "   A display program (.prg) of a character screen from zarnit-fit shows as it is.\n"
+    "-chars -mc: multicolor characters; -d022 n, -d023 n: their two shared colours\n"
     "-s: hires with sprite overlays\n"
     "-u: unique chars with map file\n"
     "-y n: custom char/sprite height\n"
@@ -139,6 +143,12 @@ bool apply_option(const std::string& option, argument_reader& arguments, view_se
     conversion_options& conversion = view.conversion;
     if (const mode_option* mode = find_mode_option(option)) {
         apply_mode_option(*mode, conversion);
+    } else if (find_character_option(option)) {
+        view.characters = true;
+    } else if (option == "-d022") {
+        view.d022_color = arguments.value_of(option, 0, last_color);
+    } else if (option == "-d023") {
+        view.d023_color = arguments.value_of(option, 0, last_color);
     } else if (option == "-s") {
         conversion.sprite_overlays = true;
     } else if (option == "-u") {

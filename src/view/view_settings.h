@@ -11,9 +11,15 @@ namespace zarnit {
 /// files were made, plus the colours that zarnit printed and the form of the picture.
 struct view_settings {
     conversion_options conversion;  ///< zarnit's options, with the same meaning
-    int bg2_color = no_color;   ///< frame 2's background in the two-frame modes; -bg when absent
-    int sprite_color_1 = 0;     ///< $d025, first shared colour of ESCOS multicolor sprites
-    int sprite_color_2 = 1;     ///< $d026, second shared colour of ESCOS multicolor sprites
+    int bg2_color = no_color;  ///< frame 2's background in the two-frame modes; -bg when absent
+    int sprite_color_1 = 0;    ///< $d025, first shared colour of ESCOS multicolor sprites
+    int sprite_color_2 = 1;    ///< $d026, second shared colour of ESCOS multicolor sprites
+    /// -chars: a character screen of zarnit-fit (.chr, .scr, .col), hires or with -mc
+    /// multicolor.
+    bool characters = false;
+    /// $D022 and $D023 of a multicolor character screen; no_color when absent.
+    int d022_color = no_color;
+    int d023_color = no_color;
     int frame = 0;              ///< two-frame modes: 1 or 2 renders one frame, 0 their average
     int scale = 1;              ///< integer enlargement of the written picture
     bool with_border = false;   ///< draw the border around the picture

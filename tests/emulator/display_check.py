@@ -252,47 +252,85 @@ def where(bad):
     return "rows %d-%d, columns %d-%d" % (rows[0], rows[-1], columns[0], columns[-1])
 
 
+def converted_picture(args, picture, name, mode, work):
+    """zarnit's conversion of the picture with -p, and zarnit-view's render of its files."""
+    zarnit, view, options = args["zarnit"], args["view"], args["options"]
+    if picture.startswith("make:"):
+        make_picture(picture, os.path.join(work, name), args["fit"], mode[0])
+    else:
+        shutil.copy(os.path.abspath(picture), os.path.join(work, name))
+    r = run([zarnit] + options + ["-p", name], work, timeout=300)
+    if r.returncode != 0:
+        raise Failed("zarnit: %s" % (r.stderr.strip().splitlines() or ["?"])[-1])
+    sets = ""
+    if mode[0] == "-s":
+        with open(os.path.join(work, name + "-swap.a")) as f:
+            count = sum(1 for line in f if line.startswith("swap_"))
+        sets = " (%d sprite sets)" % count
+        if count < args["sets"]:
+            raise Failed("the overlay sprites come in %d sets, not %d or more"
+                         % (count, args["sets"]))
+    backgrounds = re.findall(r"bgcolor:\s*(\d+)", r.stdout + r.stderr)
+    view_options = [mode[0]]
+    if backgrounds:
+        view_options += ["-bg", backgrounds[0]]
+        if mode[0] in TWO_FRAMES:
+            view_options += ["-bg2", backgrounds[1] if len(backgrounds) > 1
+                             else backgrounds[0]]
+    if mode[0] in TWO_FRAMES:
+        expected = [rendered(view, view_options + ["-frame", str(n)], name,
+                             os.path.join(work, "view%d.png" % n), work) for n in (1, 2)]
+    else:
+        expected = [rendered(view, view_options, name, os.path.join(work, "view.png"), work)]
+    return expected, sets
+
+
+def fitted_char_screen(args, picture, name, work):
+    """zarnit-fit's character screen of the picture, as a display program and as files, and
+    zarnit-view's render of the files with the shared colours that zarnit-fit printed."""
+    fit, view, options = args["fit"], args["view"], args["options"]
+    if not fit:
+        raise Failed("character screens need --fit")
+    source = os.path.join(work, "source.png")
+    if picture.startswith("make:"):
+        _, kind, seed = picture.split(":")
+        if kind != "photo":
+            raise Failed("character screens are made of photo pictures")
+        photo_picture(random.Random("%s:%s" % (kind, seed))).save(source)
+    else:
+        shutil.copy(os.path.abspath(picture), source)
+    files = [name + ext for ext in (".prg", ".chr", ".scr", ".col")]
+    r = run([fit] + options + [source, name] + files, work)
+    if r.returncode != 0:
+        raise Failed("zarnit-fit: %s" % r.stderr.strip())
+    view_options = ["-chars"] + [o for o in options if o == "-mc"]
+    for register, value in re.findall(r"(background|d022|d023|d024): (\d+)", r.stdout):
+        view_options += ["-bg" if register == "background" else "-" + register, value]
+    return [rendered(view, view_options, name + ".chr", os.path.join(work, "view.png"), work)]
+
+
 def check(args):
     zarnit, view, acme, first_frame, keep = args["zarnit"], args["view"], args["acme"], \
         args["frame"], args["keep"]
     picture, options = args["picture"], args["options"]
-    mode = [o for o in options if o in MODES]
-    if len(mode) != 1:
-        raise Failed("give one of %s" % " ".join(MODES))
+    if "-chars" in options:
+        mode = ["-chars"]
+    else:
+        mode = [o for o in options if o in MODES]
+        if len(mode) != 1:
+            raise Failed("give one of %s" % " ".join(MODES + ("-chars",)))
     work = tempfile.mkdtemp(prefix="display_check.")
     try:
         name = "picture.png"
-        if picture.startswith("make:"):
-            make_picture(picture, os.path.join(work, name), args["fit"], mode[0])
-        else:
-            shutil.copy(os.path.abspath(picture), os.path.join(work, name))
-        r = run([zarnit] + options + ["-p", name], work, timeout=300)
-        if r.returncode != 0:
-            raise Failed("zarnit: %s" % (r.stderr.strip().splitlines() or ["?"])[-1])
         sets = ""
-        if mode[0] == "-s":
-            with open(os.path.join(work, name + "-swap.a")) as f:
-                count = sum(1 for line in f if line.startswith("swap_"))
-            sets = " (%d sprite sets)" % count
-            if count < args["sets"]:
-                raise Failed("the overlay sprites come in %d sets, not %d or more"
-                             % (count, args["sets"]))
-        backgrounds = re.findall(r"bgcolor:\s*(\d+)", r.stdout + r.stderr)
-        view_options = [mode[0]]
-        if backgrounds:
-            view_options += ["-bg", backgrounds[0]]
-            if mode[0] in TWO_FRAMES:
-                view_options += ["-bg2", backgrounds[1] if len(backgrounds) > 1
-                                 else backgrounds[0]]
-        if mode[0] in TWO_FRAMES:
-            expected = [rendered(view, view_options + ["-frame", str(n)], name,
-                                 os.path.join(work, "view%d.png" % n), work) for n in (1, 2)]
+        if mode[0] == "-chars":
+            expected = fitted_char_screen(args, picture, name, work)
         else:
-            expected = [rendered(view, view_options, name, os.path.join(work, "view.png"), work)]
+            expected, sets = converted_picture(args, picture, name, mode, work)
         program = os.path.join(work, name + ".prg")
         if args["crunched"]:
-            if not args["fit"]:
-                raise Failed("--crunched needs --fit")
+            if not args["fit"] or mode[0] == "-chars":
+                raise Failed("--crunched needs --fit and a bitmap mode")
             program = os.path.join(work, "crunched.prg")
             r = run([args["fit"], mode[0], name, program], work, timeout=300)
             if r.returncode != 0:

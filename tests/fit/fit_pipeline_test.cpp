@@ -96,6 +96,11 @@ void expect_cells_keep_limits(const fit_result& result, fit_mode mode) {
                     break;
                 case fit_mode::fli:
                     break;
+                case fit_mode::chars_hires:
+                case fit_mode::chars_multicolor:
+                case fit_mode::ecm:
+                case fit_mode::petscii:
+                    FAIL() << "the character modes are fitted by fit_char_screen";
             }
         }
     }

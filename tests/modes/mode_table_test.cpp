@@ -35,8 +35,11 @@ TEST(ModeTable, EveryRowsOptionsParseBackToIt) {
         fit_line.push_back("in.png");
         fit_line.push_back("out.png");
         SCOPED_TRACE(std::string(row.options));
-        parse_result parsed = parse_command_line(zarnit_line);
-        EXPECT_EQ(&mode_row_of(parsed.run), &row);
+        // The character modes are zarnit-fit's and zarnit-view's alone.
+        if (!is_character_mode(row.kind)) {
+            parse_result parsed = parse_command_line(zarnit_line);
+            EXPECT_EQ(&mode_row_of(parsed.run), &row);
+        }
         fit_options fit = parse_fit_options(static_cast<int>(fit_line.size()), fit_line.data());
         EXPECT_EQ(&mode_row_of(fit.mode, fit.halve_width), &row);
         EXPECT_EQ(zarnit_mode_options(fit.mode, fit.halve_width), row.options);
@@ -57,6 +60,10 @@ TEST(ModeTable, StudioNamesAndEditorFormats) {
 // rows name the same layout.
 TEST(ModeTable, RowsNameTheRawLayoutOfTheirOptions) {
     for (const mode_row& row : mode_rows()) {
+        if (is_character_mode(row.kind)) {
+            EXPECT_EQ(row.raw_files, raw_layout::characters) << row.options;
+            continue;
+        }
         EXPECT_EQ(row.raw_files, raw_layout_of(row.display, row.interlace, row.escos))
             << row.options;
     }

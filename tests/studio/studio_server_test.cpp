@@ -141,6 +141,17 @@ std::vector<std::string> printed_colors(const std::string& out) {
 // What zarnit and zarnit-view make of a fitted picture in `dir`: the preview's PNG.
 std::string command_line_view(scoped_temp_dir& dir, const std::vector<std::string>& mode_options,
                               const std::string& fitted) {
+    if (mode_options.front() == "-chars") {
+        // A character screen's picture is fitted unchanged once more; its display program
+        // carries what zarnit-view needs.
+        run_result again =
+            run_program(ZARNIT_FIT_BINARY, {"-chars", fitted, "again.prg"}, dir.path().string());
+        EXPECT_EQ(again.exit_status, 0) << again.err;
+        run_result viewed =
+            run_program(ZARNIT_VIEW_BINARY, {"again.prg", "view.png"}, dir.path().string());
+        EXPECT_EQ(viewed.exit_status, 0) << viewed.err;
+        return as_string(file_bytes(dir.file("view.png")));
+    }
     std::vector<std::string> convert = mode_options;
     convert.push_back(fitted);
     run_result converted = testing_support::run_zarnit(convert, dir.path().string());
@@ -201,6 +212,7 @@ const mode_case mode_cases[] = {
     {"Asslace", "asslace", {"-ass"}, {"-ass"}, "", true},
     {"EscosHires", "escos-hires", {"-e"}, {"-e"}, "", false},
     {"EscosMulticolor", "escos-multicolor", {"-e", "-mc"}, {"-e", "-mc"}, "", false},
+    {"CharsHires", "chars-hires", {"-chars"}, {"-chars"}, "", true},
 };
 
 class StudioAsItIs : public StudioServer, public testing::WithParamInterface<mode_case> {
@@ -306,8 +318,8 @@ TEST_F(StudioServer, ServesThePageItsFilesAndThePalette) {
                               "<select name=\"dither\">", "id=\"preview\"", "role=\"alert\""}) {
         EXPECT_THAT(page->body, testing::HasSubstr(fixed));
     }
-    for (const char* mode :
-         {"hires", "multicolor", "fli", "mci", "asslace", "escos-hires", "escos-multicolor"}) {
+    for (const char* mode : {"hires", "multicolor", "fli", "mci", "asslace", "escos-hires",
+                             "escos-multicolor", "chars-hires"}) {
         EXPECT_THAT(page->body, testing::HasSubstr("value=\"" + std::string(mode) + "\""));
     }
     EXPECT_EQ(get("/studio.js")->get_header_value("Content-Type"),

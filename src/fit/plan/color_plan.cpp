@@ -387,6 +387,10 @@ std::vector<int> choose_shared_colors(const fit_target& target, const fit_geomet
         case fit_mode::hires:
             return {};
         case fit_mode::escos_hires:
+        case fit_mode::chars_hires:
+        case fit_mode::chars_multicolor:
+        case fit_mode::ecm:
+        case fit_mode::petscii:
             return choose_background(target, geometry, mode, 1);
         case fit_mode::escos_multicolor:
             return choose_sprite_colors(target, geometry);
@@ -413,6 +417,10 @@ color_plan plan_colors(const fit_target& target, const fit_geometry& geometry, f
             break;
         case fit_mode::escos_hires:
         case fit_mode::escos_multicolor:
+        case fit_mode::chars_hires:
+        case fit_mode::chars_multicolor:
+        case fit_mode::ecm:
+        case fit_mode::petscii:
             plan = plan_per_cell(target, cells, fixed, 1, mix_weight);
             break;
         case fit_mode::multicolor:

@@ -1,0 +1,123 @@
+#include "fit/char_pipeline.h"
+
+#include <map>
+#include <optional>
+
+#include "color/light_mix.h"
+#include "common/error.h"
+#include "fit/glyphs/glyph_codes.h"
+#include "fit/plan/dither.h"
+#include "fit/search/blur_refine.h"
+#include "fit/target/one_to_one.h"
+#include "view/char_renderer.h"
+
+namespace zarnit {
+namespace {
+
+// Rounds of redrawing the glyphs and choosing every cell's glyph and colour again.
+constexpr int glyph_rounds = 3;
+
+bool diffuses(dither_kind kind) {
+    return kind == dither_kind::floyd_steinberg || kind == dither_kind::atkinson;
+}
+
+bool default_tone(const tone_settings& tone) {
+    return tone.brightness == 0.0 && tone.contrast == 1.0 && tone.saturation == 1.0 &&
+           tone.gamma == 1.0;
+}
+
+vec3 light_of(const rgb& color) {
+    return {static_cast<float>(srgb_to_linear(color.r)),
+            static_cast<float>(srgb_to_linear(color.g)),
+            static_cast<float>(srgb_to_linear(color.b))};
+}
+
+glyph_target glyph_target_of(const fit_target& target, int background) {
+    glyph_target out;
+    out.width = target.width;
+    out.height = target.height;
+    out.background = background;
+    for (int c = 0; c < palette_size; ++c) {
+        out.light[static_cast<std::size_t>(c)] =
+            light_of(target.colors_rgb[static_cast<std::size_t>(c)]);
+    }
+    std::vector<vec3> wanted(target.pixels.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        linear_rgb light = lab_to_linear(target.pixels[i]);
+        wanted[i] = {light.r, light.g, light.b};
+    }
+    out.wanted = blurred_light(std::move(wanted), target.width, target.height);
+    return out;
+}
+
+// Every cell's best two colours, one of them the background, as a hires bitmap fit over
+// one background finds them: where the glyph choice starts.
+std::vector<std::uint8_t> cell_bitmaps(const fit_target& target, const fit_geometry& geometry,
+                                       dither_kind dither, int background) {
+    // A cell of two colours, one of them shared, is planned as a hires sprite block is.
+    constexpr fit_mode one_own_color = fit_mode::escos_hires;
+    // As for hires bitmaps: with error diffusion a cell's colours count most for what they
+    // show mixed.
+    float mix_weight = dither == dither_kind::none ? 0.0f : diffuses(dither) ? 4.0f : 0.5f;
+    color_plan plan = plan_colors(target, geometry, one_own_color, {background}, mix_weight);
+    std::vector<std::uint8_t> logical = dither_picture(target, plan, dither);
+    if (diffuses(dither)) {
+        constexpr int search_scans = 4;
+        refine_for_blur(target, geometry, plan, logical, search_scans);
+    }
+    return logical;
+}
+
+indexed_image picture_of(const std::vector<std::uint8_t>& logical, int width, int height) {
+    indexed_image picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.set(x, y, logical[static_cast<std::size_t>(y) * width + x]);
+        }
+    }
+    return picture;
+}
+
+char_fit_result finish(char_screen screen) {
+    char_fit_result result;
+    result.screen = std::move(screen);
+    result.shown = render_char_screen(result.screen);
+    result.output = to_output_picture(result.shown, 1);
+    return result;
+}
+
+}  // namespace
+
+char_fit_result fit_char_screen(const rgb_image& source, const fit_options& options,
+                                const stage_callback& on_stage) {
+    auto stage = [&](const char* name) {
+        if (on_stage) {
+            on_stage(name);
+        }
+    };
+    fit_geometry g = geometry_for(options);
+    if (takes_one_to_one(source, options, g) && default_tone(options.tone)) {
+        if (auto logical = exact_palette_pixels(source, g)) {
+            if (auto screen = exact_hires_char_screen(
+                    picture_of(*logical, g.logical_width, g.logical_height), options.glyph_limit)) {
+                return finish(std::move(*screen));
+            }
+        }
+    }
+    stage("scaling");
+    fit_target target =
+        make_target(scaled_source(source, options, g), shown_colors(options.mode, options.palette));
+    stage("choosing colours");
+    int background = choose_shared_colors(target, g, fit_mode::escos_hires).at(0);
+    stage("dithering");
+    std::vector<std::uint8_t> logical = cell_bitmaps(target, g, options.dither, background);
+    std::optional<glyph_screen> start =
+        glyphs_of_picture(picture_of(logical, g.logical_width, g.logical_height), background);
+    check(start.has_value(), "internal error: a cell holds two colours besides the background");
+    stage("choosing glyphs");
+    glyph_screen chosen = choose_glyphs(glyph_target_of(target, background), *start,
+                                        options.glyph_limit, glyph_rounds);
+    return finish(hires_char_screen(chosen, background));
+}
+
+}  // namespace zarnit

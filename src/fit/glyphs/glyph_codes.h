@@ -1,0 +1,26 @@
+// From chosen glyphs to the machine's character screen, and back for pictures that already
+// are one.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "common/char_screen.h"
+#include "common/indexed_image.h"
+#include "fit/glyphs/glyph_choice.h"
+
+namespace zarnit {
+
+/// The character screen of a hires glyph screen: the glyphs that cells show, numbered in
+/// the order the screen first shows them (so that no code is left unused).
+char_screen hires_char_screen(const glyph_screen& screen, int background);
+
+/// The screen of per-cell bitmaps of a 320 x 200 picture over `background`, each distinct
+/// bitmap one glyph; nothing when a cell holds two colours besides the background.
+std::optional<glyph_screen> glyphs_of_picture(const indexed_image& picture, int background);
+
+/// A picture that already is a hires character screen of at most `limit` glyphs, as that
+/// screen (on the background that needs the fewest glyphs); nothing for any other picture.
+std::optional<char_screen> exact_hires_char_screen(const indexed_image& picture, int limit);
+
+}  // namespace zarnit

@@ -1,0 +1,235 @@
+// zarnit-fit's character modes end to end: the files it writes show, in zarnit-view, the
+// picture it wrote; a picture that already is a character screen passes unchanged; what
+// cannot be done is refused before any file is written.
+
+#include "fit/char_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "color/palette.h"
+#include "common/parallel_tasks.h"
+#include "picture/picture_reader.h"
+#include "picture/png_writer.h"
+#include "support/synthetic_pictures.h"
+#include "support/test_support.h"
+
+namespace zarnit {
+namespace {
+
+using testing_support::file_bytes;
+using testing_support::file_exists;
+using testing_support::run_program;
+using testing_support::scoped_temp_dir;
+
+testing_support::run_result run_fit(const std::vector<std::string>& args,
+                                    const scoped_temp_dir& dir) {
+    return run_program(ZARNIT_FIT_BINARY, args, dir.path().string());
+}
+
+testing_support::run_result run_view(const std::vector<std::string>& args,
+                                     const scoped_temp_dir& dir) {
+    return run_program(ZARNIT_VIEW_BINARY, args, dir.path().string());
+}
+
+// "background: 6\n" as zarnit-fit prints it, as zarnit-view's options.
+std::vector<std::string> view_colors(const std::string& printed) {
+    std::vector<std::string> options;
+    std::size_t at = printed.find("background: ");
+    if (at != std::string::npos) {
+        options = {"-bg", std::to_string(std::stoi(printed.substr(at + 12)))};
+    }
+    return options;
+}
+
+// Codes are numbered as the screen first shows them: every glyph is used, none twice.
+void expect_codes_in_first_use_order(const std::vector<std::uint8_t>& codes,
+                                     std::size_t glyph_count) {
+    int next = 0;
+    for (std::uint8_t code : codes) {
+        ASSERT_LE(code, next);
+        if (code == next) {
+            ++next;
+        }
+    }
+    EXPECT_EQ(static_cast<std::size_t>(next), glyph_count);
+}
+
+struct limit_case {
+    const char* name;
+    std::vector<std::string> options;
+    std::size_t most_glyphs;
+};
+
+class CharFitRoundTrip : public testing::TestWithParam<limit_case> {};
+
+// A photo-like picture, scaled: the files read back by zarnit-view give the fitted picture
+// pixel for pixel, within the glyph limit.
+TEST_P(CharFitRoundTrip, ViewOfTheFilesIsTheFittedPicture) {
+    const limit_case& c = GetParam();
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), testing_support::photo_like_picture(400, 300, 5));
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(),
+                {"in.png", "out.png", "out.chr", "out.scr", "out.col", "out.prg", "out.d64"});
+    auto fit = run_fit(args, dir);
+    ASSERT_EQ(fit.exit_status, 0) << fit.err;
+    std::vector<std::string> view = {"-chars"};
+    for (const std::string& option : view_colors(fit.out)) {
+        view.push_back(option);
+    }
+    view.insert(view.end(), {"out.chr", "shown.png"});
+    auto shown = run_view(view, dir);
+    ASSERT_EQ(shown.exit_status, 0) << shown.err;
+    EXPECT_EQ(read_picture(dir.file("shown.png")).pixels, read_picture(dir.file("out.png")).pixels);
+    std::vector<std::uint8_t> glyphs = file_bytes(dir.file("out.chr"));
+    EXPECT_EQ(glyphs.size() % 8, 0u);
+    EXPECT_LE(glyphs.size(), c.most_glyphs * 8);
+    std::vector<std::uint8_t> codes = file_bytes(dir.file("out.scr"));
+    ASSERT_EQ(codes.size(), 1000u);
+    expect_codes_in_first_use_order(codes, glyphs.size() / 8);
+    for (std::uint8_t color : file_bytes(dir.file("out.col"))) {
+        ASSERT_LT(color, 16);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, CharFitRoundTrip,
+    testing::Values(limit_case{"Default", {"-chars"}, 256},
+                    limit_case{"SixteenGlyphs", {"-chars", "--chars", "16"}, 16},
+                    limit_case{"OneGlyph", {"-chars", "--chars", "1"}, 1},
+                    limit_case{"Ordered", {"-chars", "--dither", "bayer4"}, 256}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A 320 x 200 screen of a few glyphs in several colours over blue.
+indexed_image screen_picture() {
+    const std::uint8_t shapes[3][8] = {{0x18, 0x3c, 0x7e, 0xff, 0xff, 0x7e, 0x3c, 0x18},
+                                       {0xff, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xff},
+                                       {0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55}};
+    indexed_image picture(320, 200, 6);
+    for (int cell = 0; cell < 1000; ++cell) {
+        int shape = cell * 7 % 5;  // 3 and 4 stay empty
+        int color = cell * 3 % 16;
+        for (int y = 0; y < 8 && shape < 3; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                if ((shapes[shape][y] >> (7 - x)) & 1) {
+                    picture.set(cell % 40 * 8 + x, cell / 40 * 8 + y, color);
+                }
+            }
+        }
+    }
+    return picture;
+}
+
+TEST(CharFit, CharacterScreenPassesUnchanged) {
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), palette_colors(screen_picture()));
+    auto fit = run_fit({"-chars", "in.png", "out.png", "out.chr", "out.scr", "out.col"}, dir);
+    ASSERT_EQ(fit.exit_status, 0) << fit.err;
+    EXPECT_EQ(fit.out, "background: 6\n");
+    EXPECT_EQ(read_picture(dir.file("out.png")).pixels, read_picture(dir.file("in.png")).pixels);
+    // The three shapes, their colours' cells and an empty glyph: a solid cell of colour 6
+    // is the background.
+    EXPECT_LE(file_bytes(dir.file("out.chr")).size(), 4u * 8);
+    auto shown = run_view({"-chars", "-bg", "6", "out.scr", "shown.png"}, dir);
+    ASSERT_EQ(shown.exit_status, 0) << shown.err;
+    EXPECT_EQ(read_picture(dir.file("shown.png")).pixels, read_picture(dir.file("in.png")).pixels);
+}
+
+// The same picture with more glyphs than allowed is fitted like any picture.
+TEST(CharFit, CharacterScreenOverTheLimitIsFitted) {
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), palette_colors(screen_picture()));
+    auto fit = run_fit({"-chars", "--chars", "2", "in.png", "out.chr"}, dir);
+    ASSERT_EQ(fit.exit_status, 0) << fit.err;
+    EXPECT_LE(file_bytes(dir.file("out.chr")).size(), 2u * 8);
+}
+
+// With at most 16 glyphs a screen has at most 256 distinct cells, colours included, so its
+// picture converts in zarnit's unique-cells path, whose files show it unchanged.
+TEST(CharFit, SixteenGlyphsConvertWithUniqueCells) {
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), testing_support::photo_like_picture(320, 200, 3));
+    auto fit = run_fit({"-chars", "--chars", "16", "in.png", "out.png"}, dir);
+    ASSERT_EQ(fit.exit_status, 0) << fit.err;
+    auto converted = testing_support::run_zarnit({"-h", "-u", "out.png"}, dir.path().string());
+    ASSERT_EQ(converted.exit_status, 0) << converted.err;
+    auto shown = run_view({"-h", "-u", "out.png", "shown.png"}, dir);
+    ASSERT_EQ(shown.exit_status, 0) << shown.err;
+    EXPECT_EQ(read_picture(dir.file("shown.png")).pixels, read_picture(dir.file("out.png")).pixels);
+}
+
+TEST(CharFit, SameOnAnyNumberOfThreads) {
+    rgb_image source = testing_support::photo_like_picture(320, 200, 11);
+    fit_options options;
+    options.mode = fit_mode::chars_hires;
+    options.glyph_limit = 64;
+    char_fit_result one;
+    {
+        task_thread_limit limit(1);
+        one = fit_char_screen(source, options);
+    }
+    char_fit_result many;
+    {
+        task_thread_limit limit(4);
+        many = fit_char_screen(source, options);
+    }
+    EXPECT_EQ(one.screen.glyphs, many.screen.glyphs);
+    EXPECT_EQ(one.screen.codes, many.screen.codes);
+    EXPECT_EQ(one.screen.colors, many.screen.colors);
+    EXPECT_LE(one.screen.glyphs.size(), 64u);
+}
+
+struct refusal_case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class CharFitRefusal : public testing::TestWithParam<refusal_case> {};
+
+TEST_P(CharFitRefusal, NamesOptionAndModeBeforeWriting) {
+    const refusal_case& c = GetParam();
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), testing_support::photo_like_picture(32, 20, 1));
+    std::vector<std::string> args = c.args;
+    auto fit = run_fit(args, dir);
+    EXPECT_EQ(fit.exit_status, 2);
+    EXPECT_EQ(fit.err, std::string("zarnit-fit: ") + c.message + "\n");
+    EXPECT_FALSE(file_exists(dir.file("first.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CharFitRefusal,
+    testing::Values(
+        refusal_case{"EditorFile",
+                     {"-chars", "in.png", "first.png", "out.kla"},
+                     "out.kla: Koala Paint files (.kla) cannot hold pictures of the -chars mode"},
+        refusal_case{"CharFileOfBitmap",
+                     {"-h", "in.png", "first.png", "out.chr"},
+                     "out.chr: character files (.chr) hold the character modes (-chars), not "
+                     "pictures of the -h mode"},
+        refusal_case{"NoGlyphs",
+                     {"-chars", "--chars", "0", "in.png", "first.png"},
+                     "option --chars expects a number of glyphs from 1 to 256"},
+        refusal_case{"GlyphLimitOfBitmap",
+                     {"-h", "--chars", "8", "in.png", "first.png"},
+                     "option --chars applies to the character modes (-chars, -ecm, -petscii)"},
+        refusal_case{"OtherSize",
+                     {"-chars", "--size", "160x96", "in.png", "first.png"},
+                     "option --size: the -chars mode shows 320 x 200 pixels only"},
+        refusal_case{"Report",
+                     {"-chars", "--report", "r.json", "in.png", "first.png"},
+                     "option --report: the -chars mode has no report"},
+        refusal_case{"Sprites",
+                     {"-chars", "-e", "in.png", "first.png"},
+                     "-e and -e2 do not combine with -chars"},
+        refusal_case{
+            "Fli", {"-fli", "-chars", "in.png", "first.png"}, "-fli does not combine with -chars"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zarnit
