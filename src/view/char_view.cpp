@@ -10,6 +10,7 @@
 #include "formats/char_files.h"
 #include "prg/char_display.h"
 #include "view/char_renderer.h"
+#include "view/program_files.h"
 #include "view/view_picture.h"
 
 namespace zarnit {
@@ -50,12 +51,15 @@ bool names_char_program(const std::string& path) {
     if (extension != ".prg") {
         return false;
     }
-    // Only a character program: any other name stays what it was (the prefix of zarnit's
-    // files, as a picture may be called so, or another program of ours, which may be
-    // crunched to the same size).
+    // Only a file of the program's size: any other name stays the prefix of zarnit's files,
+    // as a picture may be called so. A bitmap mode's program of ours (crunched, it may have
+    // the same size) goes to its own reader.
     std::error_code failure;
-    return std::filesystem::is_regular_file(path, failure) &&
-           std::filesystem::file_size(path, failure) == char_program_size && !failure &&
+    if (!std::filesystem::is_regular_file(path, failure) ||
+        std::filesystem::file_size(path, failure) != char_program_size || failure) {
+        return false;
+    }
+    return !names_program_file(path) ||
            is_char_display_program(read_regular_file(path, char_program_size + 1));
 }
 
