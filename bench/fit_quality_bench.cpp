@@ -10,11 +10,6 @@
 //        (generated scenes when no photo is given)
 // bench/fit_photos.sh runs it on photos that a Debian package ships.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -22,11 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,64 +35,13 @@
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
 #include "support/synthetic_pictures.h"
-
-extern char** environ;
+#include "photo_runs.h"
 
 namespace {
 
 using namespace zarnit;
+using namespace zarnit::bench;
 namespace fs = std::filesystem;
-
-struct run_output {
-    int status = -1;
-    std::string out;
-    double cpu_ms = 0;  ///< user and system time of the child
-};
-
-run_output run(const std::string& program, const std::vector<std::string>& args,
-               const fs::path& dir) {
-    fs::path out_file = dir / "bench-stdout.txt";
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    fs::current_path(previous);
-    posix_spawn_file_actions_destroy(&actions);
-    run_output result;
-    if (spawned != 0) {
-        return result;
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    result.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::ifstream in(out_file);
-    result.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return result;
-}
-
-std::vector<std::string> words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;) {
-        out.push_back(w);
-    }
-    return out;
-}
 
 struct mode_entry {
     const char* name;
@@ -347,17 +288,6 @@ measure judge(const fs::path& dir, const rgb_image& reference, const mode_entry&
 double milliseconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
-}
-
-
-// The photo cropped to the screen's proportions and scaled to 320 x 200: what the fit gets
-// and what its result is measured against.
-rgb_image screen_sized(const rgb_image& photo) {
-    scale_request r;
-    r.width = screen_width;
-    r.height = screen_height;
-    r.kind = scale_kind::fill;
-    return scale_picture(photo, r);
 }
 
 // The naive render of a mode family for one photo: hires for -h, multicolor for the rest.

@@ -1,14 +1,7 @@
 #include "prg/char_display.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
-
 #include "common/error.h"
 #include "common/output_set.h"
-#include "common/printable.h"
-#include "common/read_file.h"
-#include "common/run_program.h"
 #include "prg/asm6510.h"
 #include "prg/generate_prg.h"
 #include "prg/private_folder.h"
@@ -139,16 +132,8 @@ std::vector<std::uint8_t> make_char_display_program(const char_screen& screen, i
     outputs.write(source_name, {reinterpret_cast<const std::uint8_t*>(source.data()), source.size()});
     outputs.expect(base_name + ".prg");
     outputs.place();
-    std::vector<std::string> argv{assembler_program(tool_dir), source_name};
-    std::string failure = assembler_failure(run_program(argv, assembler_time_limit()), shown);
-    if (!failure.empty()) {
-        throw error(failure);
-    }
-    std::error_code unknown;
-    check(std::filesystem::is_regular_file(base_name + ".prg", unknown),
-          printable(shown) + ": the assembler wrote no program");
     std::vector<std::uint8_t> program =
-        read_regular_file(base_name + ".prg", char_program_size + 1);
+        assembled_program(tool_dir, source_name, base_name + ".prg", shown);
     check(program.size() == char_program_size,
           "internal error: the character display program has " + std::to_string(program.size()) +
               " bytes");

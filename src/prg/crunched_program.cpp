@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "common/error.h"
 #include "common/output_set.h"
 #include "common/printable.h"
-#include "common/read_file.h"
-#include "common/run_program.h"
 #include "crunch/decruncher_model.h"
 #include "formats/raw_files.h"
 #include "prg/decruncher_asm.h"
@@ -111,15 +107,8 @@ std::vector<std::uint8_t> assemble_crunched_program(const std::vector<std::uint8
                   {reinterpret_cast<const std::uint8_t*>(source.data()), source.size()});
     outputs.expect(base_name + ".prg");
     outputs.place();
-    std::vector<std::string> argv{assembler_program(tool_dir), base_name + ".a"};
-    std::string failure = assembler_failure(run_program(argv, assembler_time_limit()), shown);
-    if (!failure.empty()) {
-        throw error(failure);
-    }
-    std::error_code unknown;
-    check(std::filesystem::is_regular_file(base_name + ".prg", unknown),
-          printable(shown) + ": the assembler wrote no program");
-    std::vector<std::uint8_t> crunched = read_file_bytes(base_name + ".prg");
+    std::vector<std::uint8_t> crunched =
+        assembled_program(tool_dir, base_name + ".a", base_name + ".prg", shown);
     outputs.commit();
     check(is_crunched_program(crunched),
           printable(shown) + ": the assembler wrote no crunched program");

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "common/error.h"
@@ -243,6 +245,21 @@ std::string assembler_failure(const program_outcome& outcome, const std::string&
             break;
     }
     return printable(shown) + ": the assembler " + reason;
+}
+
+std::vector<std::uint8_t> assembled_program(const std::string& tool_dir,
+                                            const std::string& source_name,
+                                            const std::string& program_name,
+                                            const std::string& shown) {
+    std::vector<std::string> argv{assembler_program(tool_dir), source_name};
+    std::string failure = assembler_failure(run_program(argv, assembler_time_limit()), shown);
+    if (!failure.empty()) {
+        throw error(failure);
+    }
+    std::error_code unknown;
+    check(std::filesystem::is_regular_file(program_name, unknown),
+          printable(shown) + ": the assembler wrote no program");
+    return read_file_bytes(program_name);
 }
 
 void do_generate_prg(const std::string& tool_dir, const std::string& base_name,

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "common/c64_picture.h"
 #include "common/display_mode.h"
@@ -65,6 +66,14 @@ void do_generate_prg(const std::string& tool_dir, const std::string& base_name,
 /// our own: a message that names that file and nothing of the assembler's command line;
 /// empty for a clean exit.
 std::string assembler_failure(const program_outcome& outcome, const std::string& shown);
+
+/// Runs the assembler on `source_name` (whose files are in place) for the user's file
+/// `shown`, under the time limit, and returns the program it wrote as `program_name`.
+/// Failures throw messages that name `shown` and nothing of the assembler's folder.
+std::vector<std::uint8_t> assembled_program(const std::string& tool_dir,
+                                            const std::string& source_name,
+                                            const std::string& program_name,
+                                            const std::string& shown);
 
 /// How long the assembler may run: two minutes (tests shorten it through the environment
 /// variable ZARNIT_TEST_ASSEMBLER_TIME_LIMIT_MS).
