@@ -123,6 +123,24 @@ std::vector<int> lay_out_show(const std::vector<std::size_t>& data_sizes,
     return addresses;
 }
 
+std::vector<std::size_t> split_into_shows(const std::vector<std::size_t>& data_sizes,
+                                          const std::optional<show_music>& music,
+                                          const std::string& shown) {
+    std::vector<std::size_t> counts;
+    for (auto next = data_sizes.begin(); next != data_sizes.end();) {
+        std::size_t fit =
+            std::min(lay_out_show({next, data_sizes.end()}, music).size(), show_picture_limit);
+        if (fit == 0) {
+            throw error(printable(shown) + ": picture " +
+                        std::to_string(next - data_sizes.begin() + 1) +
+                        " does not fit in a show's memory beside the tune");
+        }
+        counts.push_back(fit);
+        next += static_cast<std::ptrdiff_t>(fit);
+    }
+    return counts;
+}
+
 namespace {
 
 std::string byte_table(const char* label, const std::vector<int>& values) {

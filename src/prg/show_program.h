@@ -56,6 +56,13 @@ void check_show_music(const show_music& music, const std::string& shown);
 std::vector<int> lay_out_show(const std::vector<std::size_t>& data_sizes,
                               const std::optional<show_music>& music);
 
+/// The pictures of the given crunched sizes split into shows, in order, each as many as fit
+/// in one show's memory (see lay_out_show): the number of pictures of each show. A picture
+/// that fits in no show is refused with a message naming `shown` (the user's output file).
+std::vector<std::size_t> split_into_shows(const std::vector<std::size_t>& data_sizes,
+                                          const std::optional<show_music>& music,
+                                          const std::string& shown);
+
 /// What the show does: how long each picture stays, and its tune.
 struct show_settings {
     int seconds = 5;

@@ -9,9 +9,9 @@
 #include "common/signal_cleanup.h"
 #include "common/standard_output.h"
 #include "common/tool_dir.h"
-#include "prg/show_program.h"
 #include "show/show_command_line.h"
 #include "show/show_music.h"
+#include "show/show_outputs.h"
 #include "show/show_pictures.h"
 
 int main(int argc, char** argv) {
@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
         for (const zarnit::show_input& picture : options.pictures) {
             slides.push_back(zarnit::fitted_slide(picture));
         }
-        file.write_bytes(zarnit::make_show_program(
-            slides, settings, zarnit::tool_dir_of(argc > 0 ? argv[0] : ""), options.output_path));
+        file.write_bytes(zarnit::show_output_bytes(options, slides, settings,
+                                                   zarnit::tool_dir_of(argc > 0 ? argv[0] : "")));
         file.close();
         outputs.commit();
         zarnit::finish_standard_output();

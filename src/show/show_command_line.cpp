@@ -79,8 +79,9 @@ show_options parse_show_options(int argc, const char* const* argv) {
     }
     options.output_path = files.back().path;
     files.pop_back();
-    if (!has_extension(options.output_path, ".prg")) {
-        throw error(options.output_path + ": the show is written to a .prg file");
+    options.disk = has_extension(options.output_path, ".d64");
+    if (!options.disk && !has_extension(options.output_path, ".prg")) {
+        throw error(options.output_path + ": the show is written to a .prg or .d64 file");
     }
     if (files.size() > show_picture_limit) {
         throw error("a show holds at most " + std::to_string(show_picture_limit) +
@@ -94,12 +95,14 @@ show_options parse_show_options(int argc, const char* const* argv) {
 }
 
 std::string show_usage() {
-    return "usage: zarnit-show [options] PICTURE... OUT.prg\n"
+    return "usage: zarnit-show [options] PICTURE... OUT.prg|OUT.d64\n"
            "\n"
            "Fits every picture as zarnit-fit does (a picture that already keeps the mode's\n"
            "limits is taken as it is) and writes one program that shows them in turn, each\n"
            "for some seconds or until a key is pressed, in a loop. Load it and RUN (it starts\n"
-           "with SYS 2061). The crunched pictures must fit in the memory from $1000 to $BFFF.\n"
+           "with SYS 2061). The crunched pictures (and the tune) must fit in the memory from\n"
+           "$1000 to $BFFF: a .prg refuses pictures that do not, a .d64 holds as many shows\n"
+           "as they need (up to 8), each named after its first picture.\n"
            "\n"
            "Mode of the pictures that follow it (default -h):\n"
            "  -h -mc           hires, multicolor (320 x 200)\n"

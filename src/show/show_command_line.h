@@ -18,6 +18,7 @@ struct show_input {
 struct show_options {
     std::vector<show_input> pictures;
     std::string output_path;
+    bool disk = false;  ///< the output is a .d64 disk image, which may hold several shows
     int seconds = 5;
     std::string music_path;  ///< --music: a PSID tune; empty for none
     int song = 0;            ///< --song: the tune's song, 1-based; 0 for its start song

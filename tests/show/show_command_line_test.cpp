@@ -47,7 +47,7 @@ TEST(ParseShowOptions, RefusesBadCommandLines) {
         {{"--song", "2", "a.png", "out.prg"}, "option --song needs --music"},
         {{"--music"}, "option --music needs an argument"},
         {{"--dither", "none", "a.png", "out.prg"}, "unknown option '--dither'"},
-        {{"a.png", "out.png"}, "out.png: the show is written to a .prg file"},
+        {{"a.png", "out.png"}, "out.png: the show is written to a .prg or .d64 file"},
     };
     for (const bad_case& c : cases) {
         try {

@@ -109,6 +109,33 @@ TEST(ZarnitShow, ShowsEachPictureAsZarnitFitsProgramDoes) {
     }
 }
 
+TEST(ZarnitShow, ADiskHoldsAsManyShowsAsThePicturesNeed) {
+    scoped_temp_dir dir;
+    std::vector<std::string> args{"--seconds", "3"};
+    for (unsigned seed = 0; seed < 8; ++seed) {
+        std::string name = (seed == 5 ? "b" : "a") + std::to_string(seed) + ".png";
+        write_hires_noise(dir.file(name), seed);
+        args.push_back(name);
+    }
+    args.push_back("shows.d64");
+    run_result shown = run_show(args, dir);
+    ASSERT_EQ(shown.exit_status, 0) << shown.err;
+    std::filesystem::create_directory(dir.path() / "out");
+    run_result extracted =
+        run_program("/usr/bin/cbmconvert", {"-N", "-d", "../shows.d64"}, dir.file("out"));
+    ASSERT_EQ(extracted.exit_status, 0) << extracted.err;
+    // Five noisy pictures fill a show; each show is named after its first picture.
+    std::vector<shown_picture> first = read_show_program(file_bytes(dir.file("out/a0.prg")), "a0");
+    std::vector<shown_picture> second = read_show_program(file_bytes(dir.file("out/b5.prg")), "b5");
+    EXPECT_EQ(first.size(), 5u);
+    EXPECT_EQ(second.size(), 3u);
+    ASSERT_EQ(
+        run_program(ZARNIT_FIT_BINARY, {"a6.png", "fit.prg"}, dir.path().string()).exit_status, 0);
+    std::vector<std::uint8_t> plain = decrunch_program(file_bytes(dir.file("fit.prg")), "fit");
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second[1].bitmap, memory_of(plain, 0x6000, 8000));
+}
+
 TEST(ZarnitShow, RefusalsLeaveNothingWritten) {
     scoped_temp_dir dir;
     for (unsigned seed = 0; seed < 6; ++seed) {
@@ -140,7 +167,8 @@ TEST(ZarnitShow, RefusalsLeaveNothingWritten) {
          "zarnit-show: option -fli: a show holds -h and -mc pictures only\n"},
         {{"--seconds", "0", "noise0.png", "out.prg"},
          "zarnit-show: option --seconds expects a whole number from 1 to 600\n"},
-        {{"noise0.png", "out.d64x"}, "zarnit-show: out.d64x: the show is written to a .prg file\n"},
+        {{"noise0.png", "out.d64x"},
+         "zarnit-show: out.d64x: the show is written to a .prg or .d64 file\n"},
         {{"missing.png", "out.prg"}, "zarnit-show: missing.png: "},
     };
     for (const refusal& c : cases) {
