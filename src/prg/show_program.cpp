@@ -101,15 +101,20 @@ std::vector<int> lay_out_show(const std::vector<std::size_t>& data_sizes,
     // The free stretches of data memory, in address order.
     std::vector<std::pair<int, int>> free{{show_data_start, show_data_end}};
     if (music) {
+        // Clamped to the data memory, so that a tune outside it (which check_show_music
+        // refuses) takes nothing from it.
+        auto clamped = [](int address) {
+            return std::clamp(address, show_data_start, show_data_end);
+        };
         int music_end = music->load_address + static_cast<int>(music->bytes.size());
-        free = {{show_data_start, music->load_address}, {music_end, show_data_end}};
+        free = {{show_data_start, clamped(music->load_address)},
+                {clamped(music_end), show_data_end}};
     }
     std::vector<int> addresses;
     std::size_t stretch = 0;
     int next = free[0].first;
     for (std::size_t size : data_sizes) {
-        while (stretch < free.size() &&
-               static_cast<std::size_t>(free[stretch].second - next) < size) {
+        while (stretch < free.size() && free[stretch].second - next < static_cast<long>(size)) {
             if (++stretch < free.size()) {
                 next = free[stretch].first;
             }

@@ -69,6 +69,9 @@ TEST(LayOutShow, PlacesPicturesInOrderAroundTheTune) {
          music_at(0x8000, 0x1000),
          {0x1000, 0x9000, 0xb000}},
         {"one too large", {0xb001}, std::nullopt, {}},
+        // A tune outside the data memory (refused elsewhere) takes nothing from it.
+        {"tune below", {0xb000}, music_at(0x0400, 0x100), {0x1000}},
+        {"tune across the start", {0x1000}, music_at(0x0800, 0x1000), {0x1800}},
     };
     for (const layout_case& c : cases) {
         EXPECT_EQ(lay_out_show(c.sizes, c.music), c.addresses) << c.name;
