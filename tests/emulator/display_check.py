@@ -486,6 +486,8 @@ def check_counter(numbers, shots, seen):
     its count grows by the number of frames between them."""
     counts = [(number, counter_in(shot)) for number, shot, (_, what) in zip(numbers, shots, seen)
               if what != "blank"]
+    if len(counts) < 2:
+        raise Failed("fewer than two frames show a picture and the tune's count")
     first_number, first_count = counts[0]
     for number, count in counts[1:]:
         if count - first_count != number - first_number:
