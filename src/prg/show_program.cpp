@@ -235,15 +235,39 @@ std::vector<std::uint8_t> make_show_program(const std::vector<show_slide>& slide
     return program;
 }
 
+bool is_show_program(const std::vector<std::uint8_t>& file) {
+    constexpr std::size_t load_address_size = 2;
+    int table = Asm6510::show_table - show_code_start;
+    std::size_t table_end = load_address_size + table + sizeof Asm6510::show_tag + 3;
+    return file.size() >= table_end && (file[0] | file[1] << 8) == show_code_start &&
+           std::equal(std::begin(Asm6510::show_tag), std::end(Asm6510::show_tag),
+                      file.begin() + load_address_size + table);
+}
+
+c64_picture picture_of_shown(const shown_picture& shown) {
+    c64_picture picture;
+    bool multicolor = (shown.control & control_multicolor) == control_multicolor;
+    picture.mode = multicolor ? display_mode::multicolor : display_mode::hires;
+    picture.columns = screen_width / char_width;
+    picture.rows = screen_height / char_height;
+    picture.frames[0].bitmap = shown.bitmap;
+    picture.frames[0].screen = shown.screen;
+    if (multicolor) {
+        picture.color_ram = shown.colors;
+        for (std::uint8_t& color : picture.color_ram) {
+            color &= 0x0f;
+        }
+        picture.frames[0].background = shown.background & 0x0f;
+    }
+    picture.border = shown.border & 0x0f;
+    return picture;
+}
+
 std::vector<shown_picture> read_show_program(const std::vector<std::uint8_t>& file,
                                              const std::string& name) {
     constexpr std::size_t load_address_size = 2;
     c64_memory memory{};
-    int table = Asm6510::show_table - show_code_start;
-    std::size_t table_end = load_address_size + table + sizeof Asm6510::show_tag + 3;
-    if (file.size() < table_end || (file[0] | file[1] << 8) != show_code_start ||
-        !std::equal(std::begin(Asm6510::show_tag), std::end(Asm6510::show_tag),
-                    file.begin() + load_address_size + table)) {
+    if (!is_show_program(file)) {
         throw error(name + ": not a show of zarnit");
     }
     if (file.size() - load_address_size >

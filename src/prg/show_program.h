@@ -89,6 +89,12 @@ struct shown_picture {
     std::vector<std::uint8_t> bitmap;  ///< $E000, 8000 bytes
 };
 
+/// Whether `file` is a show of ours: a program at $0801 with the show's table at $0810.
+bool is_show_program(const std::vector<std::uint8_t>& file);
+
+/// The show's picture as zarnit's conversion holds it: hires or multicolor, 40 x 25 cells.
+c64_picture picture_of_shown(const shown_picture& shown);
+
 /// The pictures of the show program `file`. A damaged or foreign file ends with a one-line
 /// message that names `name`.
 std::vector<shown_picture> read_show_program(const std::vector<std::uint8_t>& file,

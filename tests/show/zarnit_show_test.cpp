@@ -106,7 +106,21 @@ TEST(ZarnitShow, ShowsEachPictureAsZarnitFitsProgramDoes) {
         if (multicolor) {
             EXPECT_EQ(pictures[i].colors, memory_of(plain, 0x2000, 1000));
         }
+        // zarnit-view shows the show's picture as it shows zarnit-fit's program.
+        std::string number = std::to_string(i + 1);
+        ASSERT_EQ(run_program(ZARNIT_VIEW_BINARY, {"-picture", number, "show.prg", "show.png"},
+                              dir.path().string())
+                      .exit_status,
+                  0);
+        ASSERT_EQ(run_program(ZARNIT_VIEW_BINARY, {"fit.prg", "fit.png"}, dir.path().string())
+                      .exit_status,
+                  0);
+        EXPECT_EQ(file_bytes(dir.file("show.png")), file_bytes(dir.file("fit.png")));
     }
+    run_result beyond = run_program(ZARNIT_VIEW_BINARY, {"-picture", "4", "show.prg", "four.png"},
+                                    dir.path().string());
+    EXPECT_EQ(beyond.exit_status, 2);
+    EXPECT_EQ(beyond.err, "show.prg: the show has 3 pictures, not picture 4\n");
 }
 
 TEST(ZarnitShow, ADiskHoldsAsManyShowsAsThePicturesNeed) {
