@@ -3,7 +3,7 @@
 # installed with the programs.
 include(GNUInstallDirs)
 set(zarnit_man_pages "")
-foreach(program zarnit zarnit-fit zarnit-view zarnit-studio)
+foreach(program zarnit zarnit-fit zarnit-view zarnit-studio zarnit-show)
     set(template ${CMAKE_SOURCE_DIR}/man/${program}.1.in)
     if(NOT TARGET ${program} OR NOT EXISTS ${template})
         continue()

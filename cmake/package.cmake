@@ -9,7 +9,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 sprite and character data of the Commodore 64, in hires, multicolor, FLI, MCI, Asslace and
 ESCOS modes, and makes a program that shows them (with the assembler acme). zarnit-fit
 prepares any picture for a mode, zarnit-view renders what the machine shows from the data,
-and zarnit-studio chooses the conversion live in a browser.")
+zarnit-studio chooses the conversion live in a browser, and zarnit-show makes slideshows
+with music.")
 set(CPACK_PACKAGE_CONTACT "zarnit developers <zarnit@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

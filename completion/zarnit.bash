@@ -1,4 +1,4 @@
-# bash completion for zarnit, zarnit-fit, zarnit-view and zarnit-studio.
+# bash completion for zarnit, zarnit-fit, zarnit-view, zarnit-studio and zarnit-show.
 #
 # The options come from the program's own --help at the time of completion, so they are
 # always the ones that the program knows; an option shown there with choices
@@ -41,4 +41,4 @@ _zarnit() {
     fi
 }
 
-complete -F _zarnit zarnit zarnit-fit zarnit-view zarnit-studio
+complete -F _zarnit zarnit zarnit-fit zarnit-view zarnit-studio zarnit-show

@@ -2,7 +2,7 @@
 // picture_intake/ gets tiny valid PNG, JPEG, GIF and BMP files of every kind the readers
 // tell apart (written by the tests' fixture writers), command_line/ gets argument vectors,
 // each argument followed by a NUL byte, editor_file/ one file of every editor layout,
-// crunched_data/ crunched segments.
+// crunched_data/ crunched segments, sid_tune/ PSID tunes of versions 1 and 2.
 
 #include <png.h>
 
@@ -209,6 +209,20 @@ void write_crunched_data_seeds(const std::string& folder) {
                                          {0x4000, std::vector<std::uint8_t>(1000, 6)}}));
 }
 
+// PSID tunes: version 2 with the load address in the header, version 1 with it in the data.
+void write_sid_tune_seeds(const std::string& folder) {
+    std::vector<std::uint8_t> v2{'P',  'S',  'I',  'D',  0,    2, 0, 0x7c, 0x10,
+                                 0x00, 0x10, 0x00, 0x10, 0x03, 0, 2, 0,    1};
+    v2.resize(0x7c, 0);
+    v2.insert(v2.end(), {0xa9, 0x00, 0x60, 0xee, 0x00, 0x11, 0x60});
+    write_bytes(folder + "/version2.sid", v2);
+    std::vector<std::uint8_t> v1{'P', 'S', 'I', 'D',  0,    1, 0, 0x76, 0,
+                                 0,   0,   0,   0x90, 0x03, 0, 1, 0,    1};
+    v1.resize(0x76, 0);
+    v1.insert(v1.end(), {0x00, 0x90, 0x60, 0x60, 0x60, 0x60});
+    write_bytes(folder + "/version1.sid", v1);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
@@ -233,6 +247,9 @@ int main(int argc, char** argv) {
         std::string crunched = std::string(argv[1]) + "/crunched_data";
         std::filesystem::create_directories(crunched);
         write_crunched_data_seeds(crunched);
+        std::string tunes = std::string(argv[1]) + "/sid_tune";
+        std::filesystem::create_directories(tunes);
+        write_sid_tune_seeds(tunes);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 2;

@@ -2,7 +2,7 @@
 # Builds the fuzzers into build-fuzz/ (clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each named target for SECONDS, one after another.
 #
-#   tools/fuzz.sh SECONDS [picture_intake] [command_line] [editor_file] [studio_request] [crunched_data]   (no target: all)
+#   tools/fuzz.sh SECONDS [picture_intake] [command_line] [editor_file] [studio_request] [crunched_data] [sid_tune]   (no target: all)
 #
 # Each target starts from the seeds that make_fuzz_seeds writes and from what earlier runs
 # kept in build-fuzz/corpus/<target>/. Runs go on past a fault (libFuzzer's fork mode) and
@@ -13,13 +13,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [[ $# -lt 1 || ! $1 =~ ^[0-9]+$ ]]; then
-    echo "usage: tools/fuzz.sh SECONDS [picture_intake] [command_line] [editor_file] [studio_request] [crunched_data]" >&2
+    echo "usage: tools/fuzz.sh SECONDS [picture_intake] [command_line] [editor_file] [studio_request] [crunched_data] [sid_tune]" >&2
     exit 2
 fi
 seconds=$1
 shift
 targets=("$@")
-((${#targets[@]} > 0)) || targets=(picture_intake command_line editor_file studio_request crunched_data)
+((${#targets[@]} > 0)) || targets=(picture_intake command_line editor_file studio_request crunched_data sid_tune)
 for target in "${targets[@]}"; do
     [[ -f fuzz/${target}_fuzzer.cpp ]] || { echo "fuzz.sh: no target $target" >&2; exit 2; }
 done
@@ -38,9 +38,9 @@ rm -rf "$build/seeds"
 # the readers accept needs about 1.3 GB, at most 0.8 GB of it in one piece). Inputs up to
 # 64 KiB leave room for picture files with real compressed data; the largest editor file
 # has 19434 bytes.
-declare -A max_len=([picture_intake]=65536 [command_line]=1024 [editor_file]=20480 [studio_request]=4096 [crunched_data]=65536)
+declare -A max_len=([picture_intake]=65536 [command_line]=1024 [editor_file]=20480 [studio_request]=4096 [crunched_data]=65536 [sid_tune]=65536)
 # Files that once found a fault are replayed first, with the seeds.
-declare -A regressions=([picture_intake]=tests/data/fuzz-regressions [command_line]= [editor_file]= [studio_request]= [crunched_data]=)
+declare -A regressions=([picture_intake]=tests/data/fuzz-regressions [command_line]= [editor_file]= [studio_request]= [crunched_data]= [sid_tune]=)
 
 # The last status line of a fork-mode run:
 #   #N: cov: C ft: F corp: K exec/s E oom/timeout/crash: O/T/X time: Ss job: J ...

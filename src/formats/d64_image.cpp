@@ -1,6 +1,7 @@
 #include "formats/d64_image.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -24,6 +25,7 @@ constexpr std::size_t longest_name = 16;
 constexpr std::uint8_t shifted_space = 0xA0;  // pads names in the BAM and the directory
 constexpr std::uint8_t closed_prg = 0x82;
 constexpr char disk_id[] = "ZN";
+constexpr std::size_t directory_entry_size = 32;
 
 /// The 1541's four speed zones: the outer tracks hold more sectors.
 struct track_zone {
@@ -68,32 +70,49 @@ struct sector_address {
     int sector;
 };
 
-/// The sectors of a file of `count` sectors, in chain order.
-std::vector<sector_address> allocate(int count) {
-    std::vector<sector_address> chain;
-    for (int track : data_track_order()) {
-        int on_track = sectors_on(track);
-        std::vector<bool> used(static_cast<std::size_t>(on_track), false);
-        int sector = 0;
-        for (int taken = 0; taken < on_track && static_cast<int>(chain.size()) < count; ++taken) {
-            while (used[static_cast<std::size_t>(sector)]) {
-                sector = (sector + 1) % on_track;
-            }
-            used[static_cast<std::size_t>(sector)] = true;
-            chain.push_back({track, sector});
-            sector = (sector + interleave) % on_track;
+/// The sectors of a disk as files take them.
+class sector_allocator {
+public:
+    sector_allocator() {
+        for (int track = 1; track <= tracks; ++track) {
+            m_used[static_cast<std::size_t>(track)].assign(
+                static_cast<std::size_t>(sectors_on(track)), false);
         }
     }
-    return chain;
-}
 
-int free_data_sectors() {
-    int count = 0;
-    for (int track : data_track_order()) {
-        count += sectors_on(track);
+    /// The sectors of a file of `count` sectors, in chain order: on each track from the
+    /// directory outwards, from its first free sector on, `interleave` apart.
+    std::vector<sector_address> allocate(int count) {
+        std::vector<sector_address> chain;
+        for (int track : data_track_order()) {
+            std::vector<bool>& used = m_used[static_cast<std::size_t>(track)];
+            int on_track = sectors_on(track);
+            int free = static_cast<int>(std::count(used.begin(), used.end(), false));
+            int sector = 0;
+            for (int taken = 0; taken < free && static_cast<int>(chain.size()) < count; ++taken) {
+                while (used[static_cast<std::size_t>(sector)]) {
+                    sector = (sector + 1) % on_track;
+                }
+                used[static_cast<std::size_t>(sector)] = true;
+                chain.push_back({track, sector});
+                sector = (sector + interleave) % on_track;
+            }
+        }
+        return chain;
     }
-    return count;
-}
+
+    int free_sectors() const {
+        int count = 0;
+        for (int track : data_track_order()) {
+            const std::vector<bool>& used = m_used[static_cast<std::size_t>(track)];
+            count += static_cast<int>(std::count(used.begin(), used.end(), false));
+        }
+        return count;
+    }
+
+private:
+    std::array<std::vector<bool>, tracks + 1> m_used;
+};
 
 /// Writes the BAM of a disk whose used sectors are the directory's two and `chain`.
 void write_bam(std::vector<std::uint8_t>& image, const std::vector<sector_address>& chain,
@@ -131,19 +150,28 @@ void write_bam(std::vector<std::uint8_t>& image, const std::vector<sector_addres
     bam[0xA6] = 'A';
 }
 
-void write_directory(std::vector<std::uint8_t>& image, const std::vector<sector_address>& chain,
-                     const std::string& name) {
+/// One file of the disk: its name as the directory shows it and its sectors.
+struct directory_entry {
+    std::string name;
+    std::vector<sector_address> chain;
+};
+
+void write_directory(std::vector<std::uint8_t>& image,
+                     const std::vector<directory_entry>& entries) {
     std::uint8_t* directory = image.data() + sector_offset(directory_track, first_directory_sector);
     directory[0] = 0;     // no further directory sector
     directory[1] = 0xFF;  // the whole sector is in use
-    std::uint8_t* entry = directory;
-    entry[2] = closed_prg;
-    entry[3] = static_cast<std::uint8_t>(chain.front().track);
-    entry[4] = static_cast<std::uint8_t>(chain.front().sector);
-    std::fill(entry + 5, entry + 5 + longest_name, shifted_space);
-    std::copy(name.begin(), name.end(), entry + 5);
-    entry[0x1E] = static_cast<std::uint8_t>(chain.size() & 0xFF);
-    entry[0x1F] = static_cast<std::uint8_t>(chain.size() >> 8);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const directory_entry& file = entries[i];
+        std::uint8_t* entry = directory + i * directory_entry_size;
+        entry[2] = closed_prg;
+        entry[3] = static_cast<std::uint8_t>(file.chain.front().track);
+        entry[4] = static_cast<std::uint8_t>(file.chain.front().sector);
+        std::fill(entry + 5, entry + 5 + longest_name, shifted_space);
+        std::copy(file.name.begin(), file.name.end(), entry + 5);
+        entry[0x1E] = static_cast<std::uint8_t>(file.chain.size() & 0xFF);
+        entry[0x1F] = static_cast<std::uint8_t>(file.chain.size() >> 8);
+    }
 }
 
 void write_file_chain(std::vector<std::uint8_t>& image, const std::vector<sector_address>& chain,
@@ -189,18 +217,34 @@ std::string petscii_file_name(const std::string& name) {
 
 std::vector<std::uint8_t> make_d64_image(const std::vector<std::uint8_t>& program,
                                          const std::string& name, const std::string& path) {
-    check(program.size() >= 2, "a program without load address");
-    int sectors = static_cast<int>((program.size() + data_per_sector - 1) / data_per_sector);
-    if (sectors > free_data_sectors()) {
-        throw error(path + ": a program of " + std::to_string(program.size()) +
-                    " bytes does not fit on a 1541 disk");
+    return make_d64_image({{name, program}}, name, path);
+}
+
+std::vector<std::uint8_t> make_d64_image(const std::vector<d64_file>& files,
+                                         const std::string& disk_name, const std::string& path) {
+    check(!files.empty() && files.size() <= d64_file_limit, "a disk of 1 to 8 files");
+    sector_allocator sectors;
+    std::vector<directory_entry> entries;
+    std::vector<sector_address> used;
+    std::size_t bytes = 0;
+    for (const d64_file& file : files) {
+        check(file.program.size() >= 2, "a program without load address");
+        bytes += file.program.size();
+        int count = static_cast<int>((file.program.size() + data_per_sector - 1) / data_per_sector);
+        if (count > sectors.free_sectors()) {
+            throw error(path + ": " + (files.size() == 1 ? "a program" : "programs") + " of " +
+                        std::to_string(bytes) + " bytes " + (files.size() == 1 ? "does" : "do") +
+                        " not fit on a 1541 disk");
+        }
+        entries.push_back({petscii_file_name(file.name), sectors.allocate(count)});
+        used.insert(used.end(), entries.back().chain.begin(), entries.back().chain.end());
     }
     std::vector<std::uint8_t> image(d64_image_size, 0);
-    std::vector<sector_address> chain = allocate(sectors);
-    std::string disk_name = petscii_file_name(name);
-    write_bam(image, chain, disk_name);
-    write_directory(image, chain, disk_name);
-    write_file_chain(image, chain, program);
+    write_bam(image, used, petscii_file_name(disk_name));
+    write_directory(image, entries);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        write_file_chain(image, entries[i].chain, files[i].program);
+    }
     return image;
 }
 

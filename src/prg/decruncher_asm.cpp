@@ -6,18 +6,8 @@ namespace zarnit::Asm6510 {
 
 namespace {
 
-// The crunched program: the BASIC line, then at $080D a jump over the table that tells where
-// the crunched data lies, the start-up that moves the data and the decruncher into place,
-// the decruncher and the data. The decruncher fills the display program's memory image
-// (code and data, as the plain program loads them) segment by segment, forward, and starts
-// it at $080D as the SYS of its own BASIC line would.
-//
-// Memory while it works: the decruncher runs at $0400-$05FF (the text screen, switched off
-// until the display program shows its picture), its pointers are $02-$0D in zero page, and
-// the crunched data ends at __DATA_START__ + its size, above the memory it fills but for the
-// few bytes that the cruncher's margin lets it read before they are written. Interrupts are
-// off and the BASIC ROM is switched out, so that the picture may fill $A000-$BFFF.
-const char* const crunched_routine = R"asm(
+// The decruncher's zero page pointers, its macros and its code, which other programs share.
+const char* const decruncher_zero_page = R"asm(
 zp_in   = $02                   ; the next crunched byte
 zp_out  = $04                   ; the next byte to fill
 zp_from = $06                   ; the source of a copy
@@ -26,60 +16,9 @@ zp_off  = $0a                   ; the last offset less one
 zp_bits = $0c                   ; the byte of flag bits, a marker bit behind the unread ones
 zp_keep = $0d                   ; A while a byte of flags loads
 
-decruncher = $0400
-data_start = __DATA_START__
-data_size = data_end - data_load
+)asm";
 
-        jmp start
-        !text "zc", 1           ; the table: a tag and the format's version,
-        !word data_start        ; where the data is moved,
-        !word data_load         ; where it is loaded
-        !word data_end          ; and where it ends
-
-start   sei
-        lda #$36                ; BASIC ROM off, KERNAL and I/O on
-        sta $01
-        lda #$0b                ; the screen off while the memory fills
-        sta $d011
-        ldx #0                  ; two pages, whatever follows the decruncher too
-.place  lda decruncher_load,x
-        sta decruncher,x
-        lda decruncher_load + $100,x
-        sta decruncher + $100,x
-        inx
-        bne .place
-
-; The data moves up to data_start from its last byte down, as the two places may overlap;
-; the pointers start at the last page, partial or whole.
-        lda #<(data_load + (data_size & $ff00))
-        sta zp_from
-        lda #>(data_load + (data_size & $ff00))
-        sta zp_from + 1
-        lda #<(data_start + (data_size & $ff00))
-        sta zp_out
-        lda #>(data_start + (data_size & $ff00))
-        sta zp_out + 1
-        ldx #>data_size
-        ldy #<data_size
-        beq .next
-.move   dey
-        lda (zp_from),y
-        sta (zp_out),y
-        tya
-        bne .move
-.next   txa
-        beq .moved
-        dex
-        dec zp_from + 1
-        dec zp_out + 1
-        jmp .move
-.moved  lda #<data_start
-        sta zp_in
-        lda #>data_start
-        sta zp_in + 1
-        jmp decrunch
-
-; The next bit of the stream into the carry.
+const char* const decruncher_macros = R"asm(; The next bit of the stream into the carry.
 !macro next_bit {
         asl zp_bits
         bne .has_bit
@@ -98,9 +37,10 @@ start   sei
 .is_one
 }
 
-decruncher_load
-!pseudopc decruncher {
-decrunch
+)asm";
+
+// The decrunch loop up to its end, ".done", which the program that holds it supplies.
+const char* const decrunch_loop = R"asm(decrunch
         ldy #0                  ; Y is 0 between copies
 .segment
         jsr next_byte           ; the segment's address, high byte first; 0 ends the data
@@ -229,11 +169,10 @@ decrunch
         stx zp_len
         jsr copy
         jmp .after_match
-.done   lda #$37                ; the ROMs back, as the display program finds them after SYS
-        sta $01
-        cli
-        jmp $080d
+)asm";
 
+// The routines that the loop calls.
+const char* const decruncher_routines = R"asm(
 ; The rest of a gamma code after a first flag of 0: a bit, then the next flag.
 gamma_rest
         +next_bit
@@ -304,7 +243,86 @@ next_byte
         bne +
         inc zp_in + 1
 +       rts
-}
+)asm";
+
+// The crunched program: the BASIC line, then at $080D a jump over the table that tells where
+// the crunched data lies, the start-up that moves the data and the decruncher into place,
+// the decruncher and the data. The decruncher fills the display program's memory image
+// (code and data, as the plain program loads them) segment by segment, forward, and starts
+// it at $080D as the SYS of its own BASIC line would.
+//
+// Memory while it works: the decruncher runs at $0400-$05FF (the text screen, switched off
+// until the display program shows its picture), its pointers are $02-$0D in zero page, and
+// the crunched data ends at __DATA_START__ + its size, above the memory it fills but for the
+// few bytes that the cruncher's margin lets it read before they are written. Interrupts are
+// off and the BASIC ROM is switched out, so that the picture may fill $A000-$BFFF.
+const char* const crunched_start = R"asm(decruncher = $0400
+data_start = __DATA_START__
+data_size = data_end - data_load
+
+        jmp start
+        !text "zc", 1           ; the table: a tag and the format's version,
+        !word data_start        ; where the data is moved,
+        !word data_load         ; where it is loaded
+        !word data_end          ; and where it ends
+
+start   sei
+        lda #$36                ; BASIC ROM off, KERNAL and I/O on
+        sta $01
+        lda #$0b                ; the screen off while the memory fills
+        sta $d011
+        ldx #0                  ; two pages, whatever follows the decruncher too
+.place  lda decruncher_load,x
+        sta decruncher,x
+        lda decruncher_load + $100,x
+        sta decruncher + $100,x
+        inx
+        bne .place
+
+; The data moves up to data_start from its last byte down, as the two places may overlap;
+; the pointers start at the last page, partial or whole.
+        lda #<(data_load + (data_size & $ff00))
+        sta zp_from
+        lda #>(data_load + (data_size & $ff00))
+        sta zp_from + 1
+        lda #<(data_start + (data_size & $ff00))
+        sta zp_out
+        lda #>(data_start + (data_size & $ff00))
+        sta zp_out + 1
+        ldx #>data_size
+        ldy #<data_size
+        beq .next
+.move   dey
+        lda (zp_from),y
+        sta (zp_out),y
+        tya
+        bne .move
+.next   txa
+        beq .moved
+        dex
+        dec zp_from + 1
+        dec zp_out + 1
+        jmp .move
+.moved  lda #<data_start
+        sta zp_in
+        lda #>data_start
+        sta zp_in + 1
+        jmp decrunch
+
+)asm";
+
+const char* const crunched_place = R"asm(decruncher_load
+!pseudopc decruncher {
+)asm";
+
+const char* const crunched_done =
+    R"asm(.done   lda #$37                ; the ROMs back, as the display program finds them after SYS
+        sta $01
+        cli
+        jmp $080d
+)asm";
+
+const char* const crunched_end = R"asm(}
 decruncher_size = * - decruncher_load
 !if decruncher_size > $200 {
         !error "the decruncher is longer than its copy loop"
@@ -319,8 +337,15 @@ data_end
 
 const std::string& crunched_prg() {
     // Made on first use: prg_header lives in another file, whose constants may come later.
-    static const std::string text = prg_header + crunched_routine;
+    static const std::string text = prg_header + decruncher_zero_page + crunched_start +
+                                    decruncher_macros + crunched_place + decrunch_loop +
+                                    crunched_done + decruncher_routines + crunched_end;
     return text;
+}
+
+std::string decruncher_source(const std::string& on_done) {
+    return std::string(decruncher_zero_page) + decruncher_macros + decrunch_loop + on_done +
+           decruncher_routines;
 }
 
 }  // namespace zarnit::Asm6510

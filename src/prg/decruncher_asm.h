@@ -11,6 +11,12 @@ namespace zarnit::Asm6510 {
 /// data start, data load address and data end.
 const std::string& crunched_prg();
 
+/// The 6502 decruncher for a program of its own: its zero page pointers (zp_in, the crunched
+/// data, and others in $02-$0D), its macros and its routines. `jsr decrunch` (or a jump) fills
+/// memory from the crunched data at zp_in, segment by segment, and ends at the text
+/// `on_done`, whose first line holds the label ".done". It keeps no state between runs.
+std::string decruncher_source(const std::string& on_done);
+
 /// Where the table of a crunched program lies, and its tag.
 constexpr int crunched_table = 0x0810;
 constexpr char crunched_tag[] = {'z', 'c', 1};

@@ -11,6 +11,7 @@
 #include "common/error.h"
 #include "prg/asm6510.h"
 #include "prg/crunched_program.h"
+#include "prg/show_program.h"
 #include "view/data_files.h"
 #include "view/fli_renderer.h"
 
@@ -317,15 +318,26 @@ c64_picture picture_of_program(const std::vector<std::uint8_t>& program, const s
 c64_picture load_program_file(const view_settings& view) {
     for (const std::string& option : view.options_given) {
         if (option != "-border" && option != "-frame" && option != "-scale" &&
-            option != "-withborder" && option != "-flidata" && option != "-d") {
+            option != "-withborder" && option != "-flidata" && option != "-d" &&
+            option != "-picture") {
             throw error("zarnit-view: " + view.picture +
                         " carries its own mode and colours; leave out " + option);
         }
     }
     std::vector<std::uint8_t> file = load_data_file(view.picture);
-    std::vector<std::uint8_t> program =
-        is_crunched_program(file) ? decrunch_program(file, view.picture) : file;
-    c64_picture picture = picture_of_program(program, view.picture);
+    c64_picture picture;
+    if (is_show_program(file)) {
+        std::vector<shown_picture> shown = read_show_program(file, view.picture);
+        if (static_cast<std::size_t>(view.show_picture) > shown.size()) {
+            throw error(view.picture + ": the show has " + std::to_string(shown.size()) +
+                        " pictures, not picture " + std::to_string(view.show_picture));
+        }
+        picture = picture_of_shown(shown[static_cast<std::size_t>(view.show_picture) - 1]);
+    } else {
+        std::vector<std::uint8_t> program =
+            is_crunched_program(file) ? decrunch_program(file, view.picture) : file;
+        picture = picture_of_program(program, view.picture);
+    }
     if (std::find(view.options_given.begin(), view.options_given.end(), "-border") !=
         view.options_given.end()) {
         picture.border = view.conversion.border_color;

@@ -7,6 +7,7 @@
 
 #include "common/error.h"
 #include "modes/mode_table.h"
+#include "prg/show_program.h"
 
 namespace zarnit {
 
@@ -36,6 +37,7 @@ const char* const view_usage_text =
     "-border n: border colour (default 0)\n"
     "-frame 1|2: render one frame of -mci, -ass (default: the average of both frames in\n"
     "   linear light, as the eye mixes them)\n"
+    "-picture n: a show of zarnit-show: render its picture n (default 1)\n"
     "-flidata: FLI: show the data in the three leftmost character columns instead of the\n"
     "   light grey that the machine shows there (the FLI bug)\n"
     "-scale n: enlarge the picture n times (1-16)\n"
@@ -54,7 +56,7 @@ const char* const view_usage_text =
     "and size. It carries its own mode and colours: only -border (instead of the file's\n"
     "border), -frame, -flidata, -scale and -withborder apply. So does a display\n"
     "program of zarnit -p or zarnit-fit (.prg), crunched or not, recognised by its\n"
-    "BASIC line \"SYS 2061\".\n";
+    "BASIC line \"SYS 2061\", and a show of zarnit-show (with -picture).\n";
 
 namespace {
 
@@ -171,6 +173,8 @@ bool apply_option(const std::string& option, argument_reader& arguments, view_se
         view.sprite_color_2 = arguments.value_of(option, 0, last_color);
     } else if (option == "-frame") {
         view.frame = arguments.value_of(option, 1, 2);
+    } else if (option == "-picture") {
+        view.show_picture = arguments.value_of(option, 1, static_cast<int>(show_picture_limit));
     } else if (option == "-scale") {
         view.scale = arguments.value_of(option, 1, largest_scale);
     } else if (option == "-width") {

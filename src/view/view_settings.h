@@ -21,6 +21,7 @@ struct view_settings {
     int d022_color = no_color;
     int d023_color = no_color;
     int frame = 0;              ///< two-frame modes: 1 or 2 renders one frame, 0 their average
+    int show_picture = 1;       ///< a show of zarnit-show: the picture to render, from 1
     int scale = 1;              ///< integer enlargement of the written picture
     bool with_border = false;   ///< draw the border around the picture
     bool fli_bug_data = false;  ///< FLI: the data in the three leftmost columns, not the bug

@@ -5,6 +5,8 @@ zarnit-view's render of the same data files, pixel for pixel.
 
 usage: display_check.py --zarnit EXE --view EXE [--fit EXE] [--acme EXE] [--frame N]
                         [--sets N] [--crunched] [--keep DIR] PICTURE MODE [MORE ZARNIT OPTIONS]
+       display_check.py --show EXE --view EXE --fit EXE [--acme EXE] [--step N] [--span N]
+                        [--counter] [--keep DIR] PICTURE MODE [PICTURE MODE...]
 
 PICTURE is a picture file, or "make:KIND:SEED", a 320x200 picture made here: "hires",
 "multicolor" and "fli" are pictures that the mode shows without loss (random colours within
@@ -18,6 +20,17 @@ must keep the mode's limits so that zarnit-fit takes it as it is, in place of za
 program; it is compared with the same render of zarnit's files. The frames are then taken
 later (default 150), once the decruncher has filled the memory.
 
+--show EXE: check a show of zarnit-show (EXE) in place of one picture; the arguments are then
+pairs PICTURE MODE (-h or -mc). Every picture is fitted by zarnit-fit (--fit) into a crunched
+program and rendered by zarnit-view; the show of them all (`--seconds 1`) runs in the
+emulator, and single frames taken every --step frames (default 16) from frame 12 on, for
+--span frames (default: long enough to come back to the first picture) must each be blank
+(one colour, as the blanked screen shows the border) or exactly one of the pictures; the
+pictures must all appear, in turn, and the first again at the end. --counter adds a tune of
+our own (--music) whose play routine counts its calls and shows the count in the first four
+cells; those cells are left out of the comparison, and between any two frames that show a
+picture the count must grow by one a frame.
+
 The frames are the emulator's frames N and N + 1 (default 12), each taken when the beam is on
 raster line 300. Two-frame modes compare them with `-frame 1` and `-frame 2` in whichever
 order they come. Prints one line; exit status 0 when both frames are exact, 1 when not, 2
@@ -27,6 +40,7 @@ import os
 import random
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -234,6 +248,31 @@ def frames(prg, roms, first_frame, work):
     return [frame_of(folder) for folder, _, _ in runs]
 
 
+def single_frames(prg, roms, frame_numbers, work):
+    """The picture areas of the given frames, each from its own run, two runs at a time."""
+    shots = []
+    for start in range(0, len(frame_numbers), 2):
+        runs = []
+        try:
+            for number in frame_numbers[start:start + 2]:
+                folder = os.path.join(work, "frame%d" % number)
+                runs.append((folder,) + start_emulator(
+                    prg, roms, number * CYCLES_PER_FRAME + 300 * 63, folder))
+            for _, process, _ in runs:
+                try:
+                    process.wait(timeout=120)
+                except subprocess.TimeoutExpired:
+                    raise Failed("x64sc did not stop")
+        finally:
+            for _, process, log in runs:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+                log.close()
+        shots += [frame_of(folder) for folder, _, _ in runs]
+    return shots
+
+
 # ---- the check ------------------------------------------------------------------------------
 
 def rendered(view, options, name, out, work):
@@ -362,30 +401,206 @@ def check(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
+# The test tune: its play routine counts its calls and shows the count in the first four
+# cells of the screen RAM at $C000, one hex digit per cell as a cell of one colour.
+COUNTER_TUNE = """
+*= $1000
+init    lda #0
+        sta count
+        sta count + 1
+        rts
+play    inc count
+        bne +
+        inc count + 1
++       lda count + 1
+        jsr digits
+        stx $c000
+        sty $c001
+        lda count
+        jsr digits
+        stx $c002
+        sty $c003
+        rts
+digits  pha                     ; A's high digit as a solid cell in X, its low one in Y
+        lsr
+        lsr
+        lsr
+        lsr
+        tax
+        lda solid,x
+        tax
+        pla
+        and #$0f
+        tay
+        lda solid,y
+        tay
+        rts
+solid   !byte $00, $11, $22, $33, $44, $55, $66, $77
+        !byte $88, $99, $aa, $bb, $cc, $dd, $ee, $ff
+count   !word 0
+"""
+
+
+def make_counter_tune(acme, work):
+    """The counting tune as a PSID file (version 2, load address in the header)."""
+    source, binary = os.path.join(work, "tune.a"), os.path.join(work, "tune.bin")
+    with open(source, "w") as f:
+        f.write(COUNTER_TUNE)
+    r = run([acme, "-f", "plain", "-l", os.path.join(work, "tune.labels"), "-o", binary,
+             source], work)
+    if r.returncode != 0:
+        raise Failed("the counting tune does not assemble: %s" % r.stderr.strip())
+    labels = {}
+    with open(os.path.join(work, "tune.labels")) as f:
+        for line in f:
+            match = re.match(r"\s*(\w+)\s*=\s*\$([0-9a-fA-F]+)", line)
+            if match:
+                labels[match.group(1)] = int(match.group(2), 16)
+    header = b"PSID" + struct.pack(">HHHHHHHI", 2, 0x7C, 0x1000, labels["init"],
+                                    labels["play"], 1, 1, 0)
+    header += b"counter".ljust(32, b"\0") + b"zarnit".ljust(32, b"\0") + b"".ljust(32, b"\0")
+    header += bytes(6)
+    path = os.path.join(work, "counter.sid")
+    with open(binary, "rb") as f, open(path, "wb") as out:
+        out.write(header + f.read())
+    return path
+
+
+def in_counter_cells(index):
+    return index // WIDTH < 8 and index % WIDTH < 32
+
+
+def counter_in(shot):
+    """The count that the tune shows in the frame: four cells of one colour each."""
+    value = 0
+    for cell in range(4):
+        colors = {shot[y * WIDTH + cell * 8 + x] for y in range(8) for x in range(8)}
+        if len(colors) != 1:
+            raise Failed("the tune's count is not on screen")
+        value = value * 16 + colors.pop()
+    return value
+
+
+def check_counter(numbers, shots, seen):
+    """The tune's play routine runs once a frame: between any two frames that show a picture
+    its count grows by the number of frames between them."""
+    counts = [(number, counter_in(shot)) for number, shot, (_, what) in zip(numbers, shots, seen)
+              if what != "blank"]
+    if len(counts) < 2:
+        raise Failed("fewer than two frames show a picture and the tune's count")
+    first_number, first_count = counts[0]
+    for number, count in counts[1:]:
+        if count - first_count != number - first_number:
+            raise Failed("the tune was called %d times from frame %d to frame %d"
+                         % (count - first_count, first_number, number))
+    return "(the tune's play routine ran once a frame: %d calls from frame %d to frame %d)" % (
+        counts[-1][1] - first_count, first_number, counts[-1][0])
+
+
+def check_show(args):
+    """A show of the pictures: every frame taken is blank or exactly one picture, and the
+    pictures come in turn."""
+    fit, view, show, rest = args["fit"], args["view"], args["show"], args["rest"]
+    if not fit or len(rest) % 2 != 0 or not rest:
+        raise Failed("--show needs --fit and pairs PICTURE MODE")
+    pairs = [(rest[i], rest[i + 1]) for i in range(0, len(rest), 2)]
+    work = tempfile.mkdtemp(prefix="display_check.")
+    try:
+        expected, show_arguments = [], ["--seconds", "1"]
+        for n, (picture, mode) in enumerate(pairs):
+            if mode not in ("-h", "-mc"):
+                raise Failed("a show holds -h and -mc pictures")
+            name = "picture%d.png" % n
+            if picture.startswith("make:"):
+                make_picture(picture, os.path.join(work, name), fit, mode)
+            else:
+                shutil.copy(os.path.abspath(picture), os.path.join(work, name))
+            program = "picture%d.prg" % n
+            r = run([fit, mode, name, program], work, timeout=300)
+            if r.returncode != 0:
+                raise Failed("zarnit-fit: %s" % r.stderr.strip())
+            expected.append(rendered(view, [], program, os.path.join(work, "view%d.png" % n),
+                                     work))
+            show_arguments += [mode, name]
+        counter = args["counter"]
+        if counter:
+            show_arguments += ["--music", make_counter_tune(args["acme"], work)]
+        r = run([show] + show_arguments + ["show.prg"], work, timeout=600)
+        if r.returncode != 0:
+            raise Failed("zarnit-show: %s" % r.stderr.strip())
+        # A picture stays 50 frames; its decrunch and the wait around it take less than 30.
+        span = args["span"] or 75 * len(pairs) + 60
+        numbers = list(range(12, 12 + span, args["step"]))
+        shots = single_frames(os.path.join(work, "show.prg"), make_roms(args["acme"], work),
+                              numbers, work)
+        seen = []
+        for number, shot in zip(numbers, shots):
+            if len(set(shot)) == 1:
+                seen.append((number, "blank"))
+                continue
+            exact = [n for n, picture in enumerate(expected)
+                     if all(a == b for i, (a, b) in enumerate(zip(picture, shot))
+                            if not (counter and in_counter_cells(i)))]
+            if not exact:
+                closest = min(range(len(expected)), key=lambda n: sum(
+                    a != b for a, b in zip(expected[n], shot)))
+                bad = [i for i in range(WIDTH * HEIGHT) if shot[i] != expected[closest][i]]
+                if args["keep"]:
+                    os.makedirs(args["keep"], exist_ok=True)
+                    save(shot, os.path.join(args["keep"], "frame%d.png" % number))
+                raise Failed("frame %d is neither blank nor a picture: %d pixels differ from "
+                             "picture %d (%s)" % (number, len(bad), closest + 1, where(bad)))
+            seen.append((number, exact[0]))
+        order = [picture for _, picture in seen if picture != "blank"]
+        order = [p for i, p in enumerate(order) if i == 0 or order[i - 1] != p]
+        in_turn = order == [k % len(pairs) for k in range(len(order))]
+        summary = " ".join("%d:%s" % (number, picture if picture == "blank" else picture + 1)
+                           for number, picture in seen)
+        if not in_turn or len(order) < (len(pairs) + 1 if len(pairs) > 1 else 1):
+            print("show of %s: NOT exact: pictures in the order %s [%s]" % (
+                " ".join(p for p, _ in pairs), [p + 1 for p in order], summary))
+            return 1
+        calls = ""
+        if counter:
+            calls = " " + check_counter(numbers, shots, seen)
+        print("show of %s: exact%s [%s]" % (" ".join("%s %s" % pair for pair in pairs), calls,
+                                            summary))
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def parse(argv):
     args = {"zarnit": None, "view": None, "fit": None, "acme": "acme", "frame": None,
-            "keep": None, "sets": 0, "crunched": False}
+            "keep": None, "sets": 0, "crunched": False, "show": None, "step": 16, "span": 0,
+            "counter": False}
     rest = []
     i = 0
     while i < len(argv):
         key = argv[i][2:] if argv[i].startswith("--") else None
-        if key == "crunched":
+        if key in ("crunched", "counter"):
             args[key] = True
             i += 1
         elif key in args:
             if i + 1 >= len(argv):
                 raise Failed("%s needs a value" % argv[i])
-            args[key] = int(argv[i + 1]) if key in ("frame", "sets") else argv[i + 1]
+            args[key] = int(argv[i + 1]) if key in ("frame", "sets", "step", "span") \
+                else argv[i + 1]
             i += 2
         else:
             rest.append(argv[i])
             i += 1
-    if not args["zarnit"] or not args["view"] or len(rest) < 2:
+    if args["show"]:
+        if not args["view"] or len(rest) < 2:
+            raise Failed(__doc__.strip())
+        args["rest"] = rest
+    elif not args["zarnit"] or not args["view"] or len(rest) < 2:
         raise Failed(__doc__.strip())
-    args["picture"], args["options"] = rest[0], rest[1:]
+    else:
+        args["picture"], args["options"] = rest[0], rest[1:]
     if args["frame"] is None:
         args["frame"] = 150 if args["crunched"] else 12
-    for key in ("zarnit", "view", "fit", "acme", "keep"):
+    for key in ("zarnit", "view", "fit", "acme", "keep", "show"):
         if args[key] and os.sep in args[key]:
             args[key] = os.path.abspath(args[key])
     for tool in ("xvfb-run", "x64sc"):
@@ -396,7 +611,8 @@ def parse(argv):
 
 def main(argv):
     try:
-        return check(parse(argv))
+        args = parse(argv)
+        return check_show(args) if args["show"] else check(args)
     except Failed as e:
         print("display_check: %s" % e, file=sys.stderr)
         return 2

@@ -85,6 +85,33 @@ TEST(D64ImageLimits, RefusesAProgramLargerThanTheDisk) {
     EXPECT_EQ(make_d64_image(some_program(664 * 254), "full", "full.d64").size(), 174848u);
 }
 
+TEST(D64ImageFiles, ReadsBackSeveralProgramsInDebiansDiskTools) {
+    const std::vector<d64_file> files{{"first", some_program(30000)},
+                                      {"second", some_program(254)},
+                                      {"third", some_program(70000)}};
+    scoped_temp_dir dir;
+    write_bytes(dir.file("disk.d64"), make_d64_image(files, "shows", "disk.d64"));
+    run_result listing = run_program("/usr/bin/cc1541", {"-V", "disk.d64"}, dir.path().string());
+    EXPECT_EQ(listing.exit_status, 0) << listing.out << listing.err;
+    EXPECT_THAT(listing.out, testing::ContainsRegex("119 +\"first\" +prg"));
+    EXPECT_THAT(listing.out, testing::ContainsRegex("\n1 +\"second\" +prg"));
+    EXPECT_THAT(listing.out, testing::ContainsRegex("276 +\"third\" +prg"));
+    EXPECT_THAT(listing.out, testing::HasSubstr(std::to_string(664 - 396) + " blocks free."));
+    std::filesystem::create_directory(dir.path() / "out");
+    run_result extracted =
+        run_program("/usr/bin/cbmconvert", {"-N", "-d", "../disk.d64"}, dir.file("out"));
+    EXPECT_EQ(extracted.exit_status, 0) << extracted.err;
+    for (const d64_file& file : files) {
+        EXPECT_EQ(file_bytes(dir.file("out/" + file.name + ".prg")), file.program) << file.name;
+    }
+    EXPECT_THAT(
+        [&] {
+            make_d64_image({{"a", some_program(90000)}, {"b", some_program(90000)}}, "d", "d.d64");
+        },
+        testing::ThrowsMessage<error>(
+            testing::StrEq("d.d64: programs of 180000 bytes do not fit on a 1541 disk")));
+}
+
 TEST(PetsciiFileName, KeepsWhatTheDirectoryShowsAndTheDosAccepts) {
     struct name_case {
         const char* name;

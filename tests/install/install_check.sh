@@ -11,7 +11,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 sample=$2
 version=$3
-programs=(zarnit zarnit-fit zarnit-view zarnit-studio)
+programs=(zarnit zarnit-fit zarnit-view zarnit-studio zarnit-show)
 
 work=$(mktemp -d)
 studio_pid=""
@@ -64,8 +64,9 @@ run_both zarnit -mc -p sample.png
 bg=$(sed -n 's/^bgcolor: //p' "$work/installed.out")
 run_both zarnit-view -mc -bg "$bg" -withborder sample.png view.png
 run_both zarnit-fit -mc sample.png fit.png fit.kla fit.prg
+run_both zarnit-show -mc sample.png -h sample.png show.prg
 for file in sample.png.bin sample.png-v.bin sample.png-c.bin sample.png.prg view.png fit.png \
-    fit.kla fit.prg; do
+    fit.kla fit.prg show.prg; do
     [[ -s $installed/$file ]] || fail "the installed programs wrote no $file"
     cmp "$installed/$file" "$built/$file" || fail "$file differs from the built programs' one"
 done

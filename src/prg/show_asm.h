@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace zarnit::Asm6510 {
+
+/// The slideshow's code, entered at $080D: it sets up the raster interrupt (which counts
+/// frames and calls the tune's play routine when `has_music` is set), then shows the pictures
+/// in turn, decrunching each while the screen is blank. The text before it defines
+/// `picture_count`, `hold_frames`, `has_music` (and then `music_init`, `music_play`,
+/// `music_song`); the text after it holds the tables `data_low`, `data_high`, `control`,
+/// `border` and `background`, one byte per picture, and the data.
+std::string show_routine();
+
+/// Where a show's table lies: its tag, then the number of pictures and the address of the
+/// tables (each `picture_count` bytes: data_low, data_high, control, border, background).
+constexpr int show_table = 0x0810;
+constexpr char show_tag[] = {'z', 's', 1};
+
+}  // namespace zarnit::Asm6510
