@@ -5,7 +5,8 @@
 # Each result is judged three ways: the blurred colour error, SSIM of the blurred luminance
 # and, when Debian's butteraugli is installed (apt-get install butteraugli), its distance.
 # ZARNIT_BENCH_QUICK=1 measures the default dither only, ZARNIT_BENCH_MODE=-mc one mode,
-# ZARNIT_BENCH_PER_PHOTO=1 prints every photo's figures, ZARNIT_FIT=path measures another
+# ZARNIT_BENCH_PER_PHOTO=1 prints every photo's figures, ZARNIT_BENCH_CALM=off fits with that
+# --calm level (zarnit-fit's default without it), ZARNIT_FIT=path measures another
 # zarnit-fit (a build before a change).
 #
 # usage: bench/fit_photos.sh [--jpeg] [build folder]   (default build; configured with

@@ -370,6 +370,8 @@ int main(int argc, char** argv) {
     bool per_photo_lines = std::getenv("ZARNIT_BENCH_PER_PHOTO") != nullptr;
     // ZARNIT_BENCH_MODE=-ass: that mode only.
     const char* only_mode = std::getenv("ZARNIT_BENCH_MODE");
+    // ZARNIT_BENCH_CALM=off: zarnit-fit's --calm at that level (its default without it).
+    const char* calm = std::getenv("ZARNIT_BENCH_CALM");
     for (const mode_entry& mode : measured_modes) {
         if (only_mode != nullptr && std::string(only_mode) != mode.name) {
             continue;
@@ -386,7 +388,11 @@ int main(int argc, char** argv) {
             for (std::size_t p = 0; p < photos.size(); ++p) {
                 write_png((dir / "in.png").string(), photos[p].second);
                 std::vector<std::string> args = words(mode.name);
-                args.insert(args.end(), {"--dither", setting, "in.png", "fitted.png"});
+                args.insert(args.end(), {"--dither", setting});
+                if (calm != nullptr) {
+                    args.insert(args.end(), {"--calm", calm});
+                }
+                args.insert(args.end(), {"in.png", "fitted.png"});
                 auto start = std::chrono::steady_clock::now();
                 if (run(fit_binary(), args, dir).status != 0) {
                     std::printf("  zarnit-fit failed on %s\n", photos[p].first.c_str());

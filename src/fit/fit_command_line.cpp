@@ -169,6 +169,8 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
             options.letterbox_color = parse_color(arg, value());
         } else if (arg == "--dither") {
             options.dither = parse_dither(value());
+        } else if (arg == "--calm") {
+            options.calm = parse_calm(value());
         } else if (arg == "--palette") {
             options.palette = parse_palette(value());
         } else if (is_tone_option(arg)) {
@@ -234,6 +236,9 @@ std::string fit_usage() {
            "Colour:\n"
            "  --dither none|bayer2|bayer4|bayer8|floyd-steinberg|atkinson\n"
            "                               default floyd-steinberg\n"
+           "  --calm off|low|medium|high   with error diffusion, how much colour accuracy\n"
+           "                               from a distance gives way to calm: even patterns\n"
+           "                               in flat areas, less noise (default medium)\n"
            "  --brightness B (-1..1)  --contrast C  --saturation S  --gamma G\n"
            "  --palette zarnit|colodore|community\n"
            "                               how the display shows the colours when choosing\n"

@@ -22,6 +22,13 @@ const std::array<std::pair<const char*, dither_kind>, 6> dither_names = {{
     {"atkinson", dither_kind::atkinson},
 }};
 
+const std::array<std::pair<const char*, calm_level>, 4> calm_names = {{
+    {"off", calm_level::off},
+    {"low", calm_level::low},
+    {"medium", calm_level::medium},
+    {"high", calm_level::high},
+}};
+
 const std::array<std::pair<const char*, scale_kind>, 3> scale_names = {{
     {"fit", scale_kind::fit},
     {"fill", scale_kind::fill},
@@ -72,6 +79,24 @@ dither_kind parse_dither(const std::string& text) {
     }
     throw error("unknown dither '" + text +
                 "'; use none, bayer2, bayer4, bayer8, floyd-steinberg or atkinson");
+}
+
+calm_level parse_calm(const std::string& text) {
+    for (const auto& [name, level] : calm_names) {
+        if (text == name) {
+            return level;
+        }
+    }
+    throw error("unknown calm '" + text + "'; use off, low, medium or high");
+}
+
+std::string calm_name(calm_level level) {
+    for (const auto& [name, value] : calm_names) {
+        if (value == level) {
+            return name;
+        }
+    }
+    return "off";
 }
 
 bool is_tone_option(const std::string& option) {

@@ -16,6 +16,10 @@ enum class display_palette { zarnit, colodore, community };
 
 enum class dither_kind { none, bayer2, bayer4, bayer8, floyd_steinberg, atkinson };
 
+/// How much colour accuracy seen from a distance the search after error diffusion gives up
+/// for calm: flat areas in even patterns, less noise in lightness. `off` seeks colour alone.
+enum class calm_level { off, low, medium, high };
+
 /// Brightness, contrast, saturation and gamma applied to the scaled source.
 struct tone_settings {
     double brightness = 0.0;  ///< added to every channel, -1 to 1 of full scale
@@ -34,6 +38,7 @@ struct fit_options {
     bool scale_chosen = false;
     int letterbox_color = 0;
     dither_kind dither = dither_kind::floyd_steinberg;
+    calm_level calm = calm_level::medium;
     tone_settings tone;
     display_palette palette = display_palette::zarnit;
     int width = 0;   ///< picture width as zarnit sees it; 0 for the mode's default
@@ -61,6 +66,13 @@ double parse_number(const std::string& option, const std::string& text);
 /// The dither that the command line spells `text`; another name throws the command line's
 /// message.
 dither_kind parse_dither(const std::string& text);
+
+/// The calm level that the command line spells `text`; another name throws the command
+/// line's message.
+calm_level parse_calm(const std::string& text);
+
+/// The name of a calm level as the command line spells it.
+std::string calm_name(calm_level level);
 
 /// Whether `option` is one of the tone options --brightness, --contrast, --saturation, --gamma.
 bool is_tone_option(const std::string& option);

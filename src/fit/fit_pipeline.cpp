@@ -78,6 +78,32 @@ int replan_rounds(fit_mode mode) {
     return 0;
 }
 
+// The search's weight on lightness errors in flat areas at each calm level. Measured by
+// bench/fit_photos.sh (ratio / SSIM / butteraugli, hires): off 0.740 / 0.823 / 34.6,
+// emphasis 1 0.748 / 0.844 / 29.0, 2 0.762 / 0.852 / 27.3, 4 0.781 / 0.858 / 26.5, and
+// 8 0.799 / 0.862 / 26.2, the other modes alike. Asslace's colour error grows fastest with
+// it (0.897 off, 0.929 at 1, 0.963 at 2): it takes half.
+search_calm calm_for(fit_mode mode, calm_level level) {
+    float emphasis = 0.0f;
+    switch (level) {
+        case calm_level::off:
+            break;
+        case calm_level::low:
+            emphasis = 1.0f;
+            break;
+        case calm_level::medium:
+            emphasis = 2.0f;
+            break;
+        case calm_level::high:
+            emphasis = 4.0f;
+            break;
+    }
+    if (mode == fit_mode::asslace) {
+        emphasis /= 2;
+    }
+    return search_calm{emphasis};
+}
+
 bool default_tone(const tone_settings& tone) {
     return tone.brightness == 0.0 && tone.contrast == 1.0 && tone.saturation == 1.0 &&
            tone.gamma == 1.0;
@@ -253,7 +279,7 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
             // are worked out again where a later stage or round needs them.
             result.target.distance = std::vector<std::array<float, 16>>{};
             refine_for_blur(result.target, g, result.plan, result.logical,
-                            search_rounds(options.mode));
+                            search_rounds(options.mode), calm_for(options.mode, options.calm));
         }
         if (options.mode == fit_mode::escos_multicolor) {
             if (result.target.distance.empty()) {

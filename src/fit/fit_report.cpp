@@ -77,11 +77,13 @@ std::string fit_report_json(const fit_result& result, const fit_options& options
     return "{\n  \"mode\": \"" + zarnit_mode_options(options.mode, options.halve_width) +
            "\",\n  \"width\": " + std::to_string(g.picture_width() * g.file_width_factor) +
            ",\n  \"height\": " + std::to_string(g.picture_height()) + ",\n  \"dither\": \"" +
-           dither_name(options.dither) + "\",\n" + shared_colors_json(result, options.mode) +
+           dither_name(options.dither) + "\",\n  \"calm\": \"" + calm_name(options.calm) + "\",\n" +
+           shared_colors_json(result, options.mode) +
            "  \"error_measure\": \"CIEDE2000\",\n  \"mean_error\": " + number(total / pixels) +
-           ",\n  \"max_error\": " + number(worst) + ",\n  \"cell_columns\": " +
-           std::to_string(columns) + ",\n  \"cell_rows\": " + std::to_string(rows) +
-           ",\n  \"cells\": [\n" + cells + "\n  ]\n}\n";
+           ",\n  \"max_error\": " + number(worst) +
+           ",\n  \"cell_columns\": " + std::to_string(columns) +
+           ",\n  \"cell_rows\": " + std::to_string(rows) + ",\n  \"cells\": [\n" + cells +
+           "\n  ]\n}\n";
 }
 
 void write_fit_report(output_file& file, const fit_result& result, const fit_options& options) {

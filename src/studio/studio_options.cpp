@@ -20,8 +20,8 @@ const char* const as_it_is = "as-it-is";
 const std::array<const char*, 4> tone_parameters = {"brightness", "contrast", "saturation",
                                                     "gamma"};
 
-const std::set<std::string> known_parameters = {"mode",     "scale",      "dither", "brightness",
-                                                "contrast", "saturation", "gamma",  "border"};
+const std::set<std::string> known_parameters = {
+    "mode", "scale", "dither", "calm", "brightness", "contrast", "saturation", "gamma", "border"};
 
 // ESCOS is fitted for -e, whose blocks keep their height on the screen.
 const mode_row& find_mode(const std::string& name) {
@@ -87,6 +87,9 @@ studio_options parse_studio_options(const request_parameters& parameters) {
     }
     if (auto dither = parameters.find("dither"); dither != parameters.end()) {
         options.fit.dither = parse_dither(dither->second);
+    }
+    if (auto calm = parameters.find("calm"); calm != parameters.end()) {
+        options.fit.calm = parse_calm(calm->second);
     }
     for (const char* name : tone_parameters) {
         if (auto value = parameters.find(name); value != parameters.end()) {

@@ -47,12 +47,14 @@ TEST(ParseFitOptions, ModeOptionsFollowZarnitsRules) {
 
 TEST(ParseFitOptions, ReadsEveryOptionWithItsValue) {
     fit_options options =
-        parse({"--fill", "--letterbox", "6", "--dither", "bayer8", "--brightness", "-0.25",
-               "--contrast", "1.5", "--saturation", "0", "--gamma", "2.2", "--size", "160x96",
-               "--report", "r.json", "a.png", "b.png"});
+        parse({"--fill", "--letterbox",  "6",     "--dither",   "bayer8", "--calm",
+               "high",   "--brightness", "-0.25", "--contrast", "1.5",    "--saturation",
+               "0",      "--gamma",      "2.2",   "--size",     "160x96", "--report",
+               "r.json", "a.png",        "b.png"});
     EXPECT_EQ(options.scale, scale_kind::fill);
     EXPECT_EQ(options.letterbox_color, 6);
     EXPECT_EQ(options.dither, dither_kind::bayer8);
+    EXPECT_EQ(options.calm, calm_level::high);
     EXPECT_DOUBLE_EQ(options.tone.brightness, -0.25);
     EXPECT_DOUBLE_EQ(options.tone.contrast, 1.5);
     EXPECT_DOUBLE_EQ(options.tone.saturation, 0.0);
@@ -67,6 +69,7 @@ TEST(ParseFitOptions, ReadsEveryOptionWithItsValue) {
     EXPECT_EQ(parse({"a", "b.kla", "-mc", "c.png"}).output_paths,
               (std::vector<std::string>{"b.kla", "c.png"}));
     EXPECT_EQ(parse({"a", "b"}).dither, dither_kind::floyd_steinberg);
+    EXPECT_EQ(parse({"a", "b"}).calm, calm_level::medium);
     EXPECT_TRUE(parse({"a", "--help"}).show_help);
     EXPECT_TRUE(parse({"a", "--version", "-x"}).show_version);
     // After "--" every argument is a file name, even one that looks like an option.
@@ -87,6 +90,7 @@ TEST(ParseFitOptions, RefusesBadCommandLinesWithAMessage) {
         {{"a", "b", "--dither"}, "option --dither needs an argument"},
         {{"--dither", "random", "a", "b"},
          "unknown dither 'random'; use none, bayer2, bayer4, bayer8, floyd-steinberg or atkinson"},
+        {{"--calm", "loud", "a", "b"}, "unknown calm 'loud'; use off, low, medium or high"},
         {{"--letterbox", "16", "a", "b"}, "option --letterbox expects a colour index 0-15"},
         {{"--gamma", "x", "a", "b"}, "option --gamma expects a number, not 'x'"},
         {{"--brightness", "2", "a", "b"}, "option --brightness expects a number from -1 to 1"},

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <set>
 
 #include "cells/colorset.h"
+#include "color/blurred_error.h"
 #include "color/palette.h"
 #include "fit/fit_conversion.h"
 #include "support/synthetic_pictures.h"
@@ -152,6 +156,152 @@ TEST_P(FitEveryMode, OutputPixelsArePaletteColoursAtTheModesSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FitEveryMode, testing::ValuesIn(all_modes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the calm of the search after error diffusion, on small fixtures ---------------------
+
+struct calm_case {
+    const char* name;
+    fit_mode mode;
+    calm_level calm;
+};
+
+const calm_case calm_cases[] = {
+    {"HiresMedium", fit_mode::hires, calm_level::medium},
+    {"HiresOff", fit_mode::hires, calm_level::off},
+    {"HiresHigh", fit_mode::hires, calm_level::high},
+    {"MulticolorMedium", fit_mode::multicolor, calm_level::medium},
+};
+
+// Hires only: a multicolor cell's four colours let a flat light grey mix white with the
+// dark grey 12 too.
+const calm_case flat_cases[] = {
+    {"HiresMedium", fit_mode::hires, calm_level::medium},
+    {"HiresOff", fit_mode::hires, calm_level::off},
+    {"HiresHigh", fit_mode::hires, calm_level::high},
+};
+
+class FitCalm : public testing::TestWithParam<calm_case> {
+protected:
+    fit_result fit(const rgb_image& picture) const {
+        fit_options options;
+        options.mode = GetParam().mode;
+        options.calm = GetParam().calm;
+        options.scale = scale_kind::stretch;
+        options.scale_chosen = true;
+        return fit_picture(picture, options);
+    }
+};
+
+class FitCalmFlat : public FitCalm {};
+
+rgb_image filled(int width, int height, rgb color) {
+    return rgb_image{width, height,
+                     std::vector<rgb>(static_cast<std::size_t>(width) * height, color)};
+}
+
+double luma(rgb p) {
+    return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b;
+}
+
+// How much the luma of a picture, seen from afar, varies over the picture away from its
+// borders: what a flat area's pattern shows as noise.
+double ripple(const rgb_image& picture) {
+    rgb_image seen = seen_from_afar(picture);
+    double sum = 0;
+    double squares = 0;
+    int n = 0;
+    for (int y = 8; y < picture.height - 8; ++y) {
+        for (int x = 8; x < picture.width - 8; ++x) {
+            double l = luma(seen.at(x, y));
+            sum += l;
+            squares += l * l;
+            ++n;
+        }
+    }
+    double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+TEST_P(FitCalmFlat, FlatAreaBetweenTwoColoursGetsAnEvenPatternOfThoseTwo) {
+    // Light grey between the palette's grey 15 and white 1; black pixels among them, or
+    // clumps that show from afar, are the noise this guards against.
+    fit_result result = fit(filled(320, 200, rgb{200, 200, 200}));
+    const indexed_image& p = result.zarnit_picture;
+    int white = 0;
+    for (int y = 0; y < p.height(); ++y) {
+        for (int x = 0; x < p.width(); ++x) {
+            int c = p.at(x, y);
+            ASSERT_TRUE(c == 15 || c == 1) << "colour " << c << " at " << x << "," << y;
+            white += c == 1;
+        }
+    }
+    double share = static_cast<double>(white) / (p.width() * p.height());
+    EXPECT_GT(share, 0.3);
+    EXPECT_LT(share, 0.5);
+    // The same pixels scattered at random show from afar as several times the ripple.
+    rgb_image scattered = result.output;
+    std::mt19937 random(7);
+    std::shuffle(scattered.pixels.begin(), scattered.pixels.end(), random);
+    EXPECT_LT(ripple(result.output), 0.35 * ripple(scattered))
+        << ripple(result.output) << " against " << ripple(scattered);
+}
+
+TEST_P(FitCalm, EdgeBetweenTwoFlatColoursStaysSharp) {
+    // Cyan beside brown, scaled down from twice the size so that the picture is not taken
+    // 1:1 and the scaling softens the edge; the edge falls inside a cell.
+    rgb_image picture = filled(640, 400, rgb{0x70, 0xA4, 0xB2});
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 332; x < picture.width; ++x) {
+            picture.set(x, y, rgb{0x6F, 0x4F, 0x25});
+        }
+    }
+    fit_result result = fit(picture);
+    const indexed_image& p = result.zarnit_picture;
+    int edge = 166;
+    for (int y = 0; y < p.height(); ++y) {
+        for (int x = 0; x < p.width(); ++x) {
+            if (std::abs(x - edge) >= 3) {
+                ASSERT_EQ(p.at(x, y), x < edge ? 3 : 8) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_P(FitCalm, GradientStillDithers) {
+    // A grey ramp from black to white: from afar every band of columns is as light as the
+    // ramp there, which the palette's five greys alone cannot give.
+    rgb_image ramp{320, 200, std::vector<rgb>(320 * 200)};
+    for (int y = 0; y < ramp.height; ++y) {
+        for (int x = 0; x < ramp.width; ++x) {
+            auto v = static_cast<std::uint8_t>(x * 255 / (ramp.width - 1));
+            ramp.set(x, y, rgb{v, v, v});
+        }
+    }
+    fit_result result = fit(ramp);
+    rgb_image seen = seen_from_afar(result.output);
+    rgb_image wanted = seen_from_afar(ramp);
+    int dithered = 0;
+    for (int x0 = 0; x0 < 320; x0 += 16) {
+        double shown = 0;
+        double target = 0;
+        std::set<int> colors;
+        for (int y = 8; y < 192; ++y) {
+            for (int x = x0; x < x0 + 16; ++x) {
+                shown += luma(seen.at(x, y));
+                target += luma(wanted.at(x, y));
+                colors.insert(result.zarnit_picture.at(x, y));
+            }
+        }
+        EXPECT_NEAR(shown / (16 * 184), target / (16 * 184), 6.0) << "columns from " << x0;
+        dithered += colors.size() >= 2;
+    }
+    EXPECT_GE(dithered, 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FitCalm, testing::ValuesIn(calm_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, FitCalmFlat, testing::ValuesIn(flat_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -106,7 +106,7 @@ const preview_case preview_cases[] = {
      {"-mc", "--dither", "bayer4", "--brightness", "0.1"},
      {"-mc"}},
     {"Fli", "mode=fli&dither=atkinson", {"-fli", "--dither", "atkinson"}, {"-fli"}},
-    {"Mci", "mode=mci&scale=fill", {"-mci", "--fill"}, {"-mci"}},
+    {"Mci", "mode=mci&scale=fill&calm=off", {"-mci", "--fill", "--calm", "off"}, {"-mci"}},
     {"Asslace",
      "mode=asslace&dither=bayer8&scale=stretch",
      {"-ass", "--dither", "bayer8", "--stretch"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -14,6 +15,10 @@ namespace zarnit {
 namespace {
 
 constexpr int reach = blur_reach;
+
+// The spread of lightness (CIELAB units) at which the lightness error's extra weight is
+// halved: below it an area counts as flat.
+constexpr float flat_spread = 4.0f;
 
 blur_weights weights_for(int spacing) {
     blur_weights w{};
@@ -82,9 +87,11 @@ light_image blurred(const light_image& image, const blur_weights& across, const 
 class blur_search {
 public:
     blur_search(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
-                std::vector<std::uint8_t>& logical)
-        : plan_(plan),
+                std::vector<std::uint8_t>& logical, const search_calm& calm)
+        : target_(target),
+          plan_(plan),
           logical_(logical),
+          calm_(calm),
           width_(target.width),
           height_(target.height),
           bands_(bands_of(target.height)) {
@@ -112,6 +119,9 @@ public:
         active_.assign(wanted_.size(), 1);
         next_active_.assign(wanted_.size(), 0);
         find_needed_colors();
+        if (calm_.lightness_emphasis > 0) {
+            find_lightness_weights();
+        }
     }
 
     /// One scan over the pixels worth trying (all of them after linearising the errors
@@ -191,6 +201,36 @@ private:
         }
     }
 
+    // The lightness error weighs more where the target is flat, where noise shows most: by
+    // the spread of the target's lightness over the pixel's window.
+    void find_lightness_weights() {
+        lightness_weight_.assign(wanted_.size(), 1.0f);
+        in_bands(bands_, [&](int from, int to) {
+            for (int y = from; y < to; ++y) {
+                for (int x = 0; x < width_; ++x) {
+                    double sum = 0;
+                    double squares = 0;
+                    int n = 0;
+                    for (int py = std::max(y - reach, 0); py <= std::min(y + reach, height_ - 1);
+                         ++py) {
+                        for (int px = std::max(x - reach, 0); px <= std::min(x + reach, width_ - 1);
+                             ++px) {
+                            double l = target_.pixels[target_.index(px, py)].l;
+                            sum += l;
+                            squares += l * l;
+                            ++n;
+                        }
+                    }
+                    double mean = sum / n;
+                    float spread =
+                        static_cast<float>(std::sqrt(std::max(0.0, squares / n - mean * mean)));
+                    lightness_weight_[static_cast<std::size_t>(y) * width_ + x] =
+                        1 + calm_.lightness_emphasis * flat_spread / (flat_spread + spread);
+                }
+            }
+        });
+    }
+
     // Every pixel's error as seen, linearised halfway between the blurred target and the
     // blurred picture.
     void measure_errors() {
@@ -201,8 +241,13 @@ private:
                 for (float& c : middle) {
                     c = std::clamp(c, 0.0f, 1.0f);
                 }
-                errors_->measure(i, seen_change(middle), shown_[i] - wanted_[i], light_,
-                                 needed_[i]);
+                mat3 change = seen_change(middle);
+                if (!lightness_weight_.empty()) {
+                    for (int channel = 0; channel < 3; ++channel) {
+                        change[channel] *= lightness_weight_[i];
+                    }
+                }
+                errors_->measure(i, change, shown_[i] - wanted_[i], light_, needed_[i]);
             }
         });
     }
@@ -241,8 +286,10 @@ private:
         return true;
     }
 
+    const fit_target& target_;
     const color_plan& plan_;
     std::vector<std::uint8_t>& logical_;
+    search_calm calm_;
     int width_;
     int height_;
     std::vector<row_band> bands_;
@@ -253,13 +300,14 @@ private:
     std::vector<std::uint16_t> needed_;  ///< per pixel, the colours its light is asked in
     std::vector<std::uint8_t> active_;   ///< pixels worth trying in this scan
     std::vector<std::uint8_t> next_active_;
+    std::vector<float> lightness_weight_;  ///< per pixel; empty when all are 1
 };
 
 }  // namespace
 
 void refine_for_blur(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
-                     std::vector<std::uint8_t>& logical, int rounds) {
-    blur_search search(target, geometry, plan, logical);
+                     std::vector<std::uint8_t>& logical, int rounds, const search_calm& calm) {
+    blur_search search(target, geometry, plan, logical, calm);
     for (int round = 0; round < rounds; ++round) {
         // Linearised afresh every other scan: the scan between settles the changes that
         // the last one started, which measured better than either more or fewer.

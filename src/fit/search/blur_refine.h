@@ -10,6 +10,14 @@
 
 namespace zarnit {
 
+/// How much more the search counts an error of lightness than one of chroma or hue where
+/// the target is flat: there the noise of a busy pattern shows most. The weight is
+/// 1 + emphasis * 4 / (4 + spread), the spread being the standard deviation of the target's
+/// lightness over the pixel's window; 0 weighs lightness as CIEDE2000 does everywhere.
+struct search_calm {
+    float lightness_emphasis = 0.0f;
+};
+
 /// Improves a dithered picture for what the eye sees from a viewing distance. Pixel by
 /// pixel, every other colour its region allows is tried, and a change is kept when it
 /// brings the picture, blurred in linear light as the eye blurs neighbouring pixels, nearer
@@ -19,6 +27,6 @@ namespace zarnit {
 /// blurred picture. Only colours of the plan are used, so the picture
 /// keeps the mode's limits.
 void refine_for_blur(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
-                     std::vector<std::uint8_t>& logical, int rounds);
+                     std::vector<std::uint8_t>& logical, int rounds, const search_calm& calm = {});
 
 }  // namespace zarnit

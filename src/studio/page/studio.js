@@ -19,7 +19,7 @@ const client =
     Array.from(crypto.getRandomValues(new Uint8Array(12)), (b) => b.toString(16).padStart(2, '0'))
         .join('');
 const optionNames =
-    ['mode', 'scale', 'dither', 'brightness', 'contrast', 'saturation', 'gamma', 'border'];
+    ['mode', 'scale', 'dither', 'calm', 'brightness', 'contrast', 'saturation', 'gamma', 'border'];
 
 let picture = null;  // {picture, name, width, height} from the server
 let running = null;  // AbortController of the preview being computed
