@@ -53,6 +53,7 @@ const measured_mode measured_modes[] = {
     {"hires bitmap", "-h", false, nullptr},
     {"multicolor bitmap", "-mc", false, nullptr},
     {"hires chars", "-chars", true, "hires bitmap"},
+    {"multicolor chars", "-chars -mc", true, "multicolor bitmap"},
 };
 
 struct totals {

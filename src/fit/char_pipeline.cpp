@@ -6,6 +6,8 @@
 #include "color/light_mix.h"
 #include "common/error.h"
 #include "fit/glyphs/glyph_codes.h"
+#include "fit/glyphs/multicolor_glyph_choice.h"
+#include "fit/glyphs/multicolor_start.h"
 #include "fit/plan/dither.h"
 #include "fit/search/blur_refine.h"
 #include "fit/target/one_to_one.h"
@@ -32,21 +34,16 @@ vec3 light_of(const rgb& color) {
             static_cast<float>(srgb_to_linear(color.b))};
 }
 
+std::array<vec3, 16> light_of_colors(const fit_target& target);
+std::vector<vec3> blurred_wanted(const fit_target& target);
+
 glyph_target glyph_target_of(const fit_target& target, int background) {
     glyph_target out;
     out.width = target.width;
     out.height = target.height;
     out.background = background;
-    for (int c = 0; c < palette_size; ++c) {
-        out.light[static_cast<std::size_t>(c)] =
-            light_of(target.colors_rgb[static_cast<std::size_t>(c)]);
-    }
-    std::vector<vec3> wanted(target.pixels.size());
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        linear_rgb light = lab_to_linear(target.pixels[i]);
-        wanted[i] = {light.r, light.g, light.b};
-    }
-    out.wanted = blurred_light(std::move(wanted), target.width, target.height);
+    out.light = light_of_colors(target);
+    out.wanted = blurred_wanted(target);
     return out;
 }
 
@@ -78,12 +75,51 @@ indexed_image picture_of(const std::vector<std::uint8_t>& logical, int width, in
     return picture;
 }
 
+std::array<vec3, 16> light_of_colors(const fit_target& target) {
+    std::array<vec3, 16> light{};
+    for (int c = 0; c < palette_size; ++c) {
+        light[static_cast<std::size_t>(c)] =
+            light_of(target.colors_rgb[static_cast<std::size_t>(c)]);
+    }
+    return light;
+}
+
+std::vector<vec3> blurred_wanted(const fit_target& target) {
+    std::vector<vec3> wanted(target.pixels.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        linear_rgb light = lab_to_linear(target.pixels[i]);
+        wanted[i] = {light.r, light.g, light.b};
+    }
+    return blurred_light(std::move(wanted), target.width, target.height);
+}
+
 char_fit_result finish(char_screen screen) {
     char_fit_result result;
     result.screen = std::move(screen);
     result.shown = render_char_screen(result.screen);
     result.output = to_output_picture(result.shown, 1);
     return result;
+}
+
+template <typename Stage>
+char_fit_result fit_multicolor_chars(fit_target& target, int background, const fit_options& options,
+                                     Stage stage) {
+    if (target.distance.empty()) {
+        measure_distances(target);
+    }
+    multicolor_glyph_target glyphs;
+    glyphs.width = target.width;
+    glyphs.height = target.height;
+    glyphs.shared = choose_multicolor_shared(target, background);
+    stage("dithering");
+    glyphs.light = light_of_colors(target);
+    glyph_screen start = multicolor_start(target, glyphs.shared, glyphs.light);
+    glyphs.wanted = blurred_wanted(target);
+    stage("choosing glyphs");
+    glyph_screen chosen =
+        choose_multicolor_glyphs(glyphs, start, options.glyph_limit, glyph_rounds);
+    return finish(char_screen_of(chosen, char_screen_kind::multicolor,
+                                 {glyphs.shared[0], glyphs.shared[1], glyphs.shared[2], 0}));
 }
 
 }  // namespace
@@ -109,6 +145,9 @@ char_fit_result fit_char_screen(const rgb_image& source, const fit_options& opti
         make_target(scaled_source(source, options, g), shown_colors(options.mode, options.palette));
     stage("choosing colours");
     int background = choose_shared_colors(target, g, fit_mode::escos_hires).at(0);
+    if (options.mode == fit_mode::chars_multicolor) {
+        return fit_multicolor_chars(target, background, options, stage);
+    }
     stage("dithering");
     std::vector<std::uint8_t> logical = cell_bitmaps(target, g, options.dither, background);
     std::optional<glyph_screen> start =

@@ -42,6 +42,9 @@ fit_mode resolve_character_mode(const mode_flags& flags) {
     if (flags.escos) {
         throw error("-e and -e2 do not combine with " + flag);
     }
+    if (chosen == fit_mode::chars_hires && flags.kind == fit_mode::multicolor) {
+        return fit_mode::chars_multicolor;
+    }
     if (flags.kind != fit_mode::hires) {
         throw error(zarnit_mode_options(flags.kind, false) + " does not combine with " + flag);
     }
@@ -226,6 +229,9 @@ std::string fit_usage() {
            "                          with -e the output is twice as wide, as zarnit halves it\n"
            "  -chars [--chars N]      hires characters: at most N glyphs (default 256), each\n"
            "                          cell one glyph in its own colour over one background\n"
+           "  -chars -mc [--chars N]  multicolor characters: colour RAM 8-15 makes a cell\n"
+           "                          double-wide pixels of the background, d022, d023 and\n"
+           "                          its colour 0-7, below 8 hires (d022: n, d023: n printed)\n"
            "Geometry:\n"
            "  --fit | --fill | --stretch   keep all (bars), crop, or distort; default --fit, but\n"
            "                               a picture of the output's size is taken 1:1\n"

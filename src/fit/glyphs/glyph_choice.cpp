@@ -220,56 +220,16 @@ void drop_glyphs(const std::vector<cell_terms>& terms, glyph_screen& screen, int
                 dot(terms[static_cast<std::size_t>(cell)], glyphs[g]);
         }
     });
-    std::vector<char> alive(count, 1);
-    std::vector<int> best(cells);
-    std::vector<int> second(cells);
-    for (std::size_t cell = 0; cell < cells; ++cell) {
-        const float* row = &costs[cell * count];
-        best[cell] = cheapest_glyph(row, alive, -1);
-        second[cell] = cheapest_glyph(row, alive, best[cell]);
-    }
-    std::vector<double> loss(count);
-    for (std::size_t left = count; left > static_cast<std::size_t>(limit); --left) {
-        std::fill(loss.begin(), loss.end(), 0.0);
-        for (std::size_t cell = 0; cell < cells; ++cell) {
-            const float* row = &costs[cell * count];
-            if (second[cell] >= 0) {
-                loss[static_cast<std::size_t>(best[cell])] += row[second[cell]] - row[best[cell]];
-            }
-        }
-        std::size_t dropped = count;
-        for (std::size_t g = 0; g < count; ++g) {
-            if (alive[g] && (dropped == count || loss[g] < loss[dropped])) {
-                dropped = g;
-            }
-        }
-        if (dropped == count) {
-            break;
-        }
-        alive[dropped] = 0;
-        for (std::size_t cell = 0; cell < cells; ++cell) {
-            const float* row = &costs[cell * count];
-            if (best[cell] == static_cast<int>(dropped)) {
-                best[cell] = second[cell];
-                second[cell] = cheapest_glyph(row, alive, best[cell]);
-            } else if (second[cell] == static_cast<int>(dropped)) {
-                second[cell] = cheapest_glyph(row, alive, best[cell]);
-            }
-        }
-    }
-    std::vector<int> renumbered(count, -1);
-    glyph_screen kept;
+    glyph_survivors kept = keep_cheapest_glyphs(costs, count, limit);
+    glyph_screen out;
     for (std::size_t g = 0; g < count; ++g) {
-        if (alive[g]) {
-            renumbered[g] = static_cast<int>(kept.glyphs.size());
-            kept.glyphs.push_back(screen.glyphs[g]);
+        if (kept.number_of[g] >= 0) {
+            out.glyphs.push_back(screen.glyphs[g]);
         }
     }
-    for (std::size_t cell = 0; cell < cells; ++cell) {
-        kept.glyph_of.push_back(renumbered[static_cast<std::size_t>(best[cell])]);
-    }
-    kept.color_of = screen.color_of;
-    screen = std::move(kept);
+    out.glyph_of = std::move(kept.glyph_of);
+    out.color_of = screen.color_of;
+    screen = std::move(out);
 }
 
 // Redraws a glyph, bit by bit, for the summed terms of the cells that show it.
@@ -363,6 +323,60 @@ std::array<float, 5> glyph_blur_weights() {
     std::array<float, 5> w{};
     gaussian_weights(w);
     return w;
+}
+
+glyph_survivors keep_cheapest_glyphs(const std::vector<float>& costs, std::size_t count,
+                                     int limit) {
+    std::size_t cells = count == 0 ? 0 : costs.size() / count;
+    std::vector<char> alive(count, 1);
+    std::vector<int> best(cells);
+    std::vector<int> second(cells);
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        const float* row = &costs[cell * count];
+        best[cell] = cheapest_glyph(row, alive, -1);
+        second[cell] = cheapest_glyph(row, alive, best[cell]);
+    }
+    std::vector<double> loss(count);
+    for (std::size_t left = count; left > static_cast<std::size_t>(limit); --left) {
+        std::fill(loss.begin(), loss.end(), 0.0);
+        for (std::size_t cell = 0; cell < cells; ++cell) {
+            const float* row = &costs[cell * count];
+            if (second[cell] >= 0) {
+                loss[static_cast<std::size_t>(best[cell])] += row[second[cell]] - row[best[cell]];
+            }
+        }
+        std::size_t dropped = count;
+        for (std::size_t g = 0; g < count; ++g) {
+            if (alive[g] && (dropped == count || loss[g] < loss[dropped])) {
+                dropped = g;
+            }
+        }
+        if (dropped == count) {
+            break;
+        }
+        alive[dropped] = 0;
+        for (std::size_t cell = 0; cell < cells; ++cell) {
+            const float* row = &costs[cell * count];
+            if (best[cell] == static_cast<int>(dropped)) {
+                best[cell] = second[cell];
+                second[cell] = cheapest_glyph(row, alive, best[cell]);
+            } else if (second[cell] == static_cast<int>(dropped)) {
+                second[cell] = cheapest_glyph(row, alive, best[cell]);
+            }
+        }
+    }
+    glyph_survivors out;
+    out.number_of.assign(count, -1);
+    int kept = 0;
+    for (std::size_t g = 0; g < count; ++g) {
+        if (alive[g]) {
+            out.number_of[g] = kept++;
+        }
+    }
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        out.glyph_of.push_back(out.number_of[static_cast<std::size_t>(best[cell])]);
+    }
+    return out;
 }
 
 std::vector<vec3> blurred_screen_light(const glyph_target& target, const glyph_screen& screen) {

@@ -21,9 +21,14 @@ std::array<std::uint8_t, glyph_bytes> glyph_rows(glyph_bits bits) {
 }  // namespace
 
 char_screen hires_char_screen(const glyph_screen& screen, int background) {
+    return char_screen_of(screen, char_screen_kind::hires, {background, 0, 0, 0});
+}
+
+char_screen char_screen_of(const glyph_screen& screen, char_screen_kind kind,
+                           const std::array<int, 4>& backgrounds) {
     char_screen out;
-    out.kind = char_screen_kind::hires;
-    out.backgrounds[0] = background;
+    out.kind = kind;
+    out.backgrounds = backgrounds;
     std::vector<int> code_of(screen.glyphs.size(), -1);
     for (std::size_t cell = 0; cell < screen.glyph_of.size(); ++cell) {
         auto glyph = static_cast<std::size_t>(screen.glyph_of[cell]);

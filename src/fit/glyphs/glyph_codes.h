@@ -15,6 +15,11 @@ namespace zarnit {
 /// the order the screen first shows them (so that no code is left unused).
 char_screen hires_char_screen(const glyph_screen& screen, int background);
 
+/// The same for a screen of any kind: `color_of` holds the colour RAM values as the kind
+/// reads them, `backgrounds` $D021 to $D024.
+char_screen char_screen_of(const glyph_screen& screen, char_screen_kind kind,
+                           const std::array<int, 4>& backgrounds);
+
 /// The screen of per-cell bitmaps of a 320 x 200 picture over `background`, each distinct
 /// bitmap one glyph; nothing when a cell holds two colours besides the background.
 std::optional<glyph_screen> glyphs_of_picture(const indexed_image& picture, int background);
