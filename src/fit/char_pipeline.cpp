@@ -134,8 +134,10 @@ char_fit_result fit_char_screen(const rgb_image& source, const fit_options& opti
     fit_geometry g = geometry_for(options);
     if (takes_one_to_one(source, options, g) && default_tone(options.tone)) {
         if (auto logical = exact_palette_pixels(source, g)) {
-            if (auto screen = exact_hires_char_screen(
-                    picture_of(*logical, g.logical_width, g.logical_height), options.glyph_limit)) {
+            indexed_image picture = picture_of(*logical, g.logical_width, g.logical_height);
+            if (auto screen = options.mode == fit_mode::chars_multicolor
+                                  ? exact_multicolor_char_screen(picture, options.glyph_limit)
+                                  : exact_hires_char_screen(picture, options.glyph_limit)) {
                 return finish(std::move(*screen));
             }
         }
