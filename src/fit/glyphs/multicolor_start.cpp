@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "color/lab_color.h"
+#include "color/light_mix.h"
 #include "common/c64.h"
 #include "common/parallel_tasks.h"
 #include "fit/glyphs/multicolor_glyph_choice.h"
@@ -13,16 +16,54 @@
 namespace zarnit {
 namespace {
 
-constexpr int pairs_per_cell = char_width / 2 * char_height;
-using distances = std::array<float, palette_size>;
+// The fit of the shared colours and of each cell's kind and colour judges every block of
+// 2 x 2 pixels by its distance to the nearest colour or even mix of two colours that the cell
+// may show: dithering shows mixes, so colours that mix to what a picture holds are worth as
+// much as colours it holds.
+constexpr int block_size = 2;
+constexpr int blocks_per_cell = (char_width / block_size) * (char_height / block_size);
+constexpr int mixes = palette_size * (palette_size + 1) / 2;
+// A mix of two far colours shows as a pattern rather than as its mean: it costs this much of
+// the two colours' distance on top.
+constexpr float mix_penalty = 0.15f;
 
-// Every cell's distances of its pairs of pixels to each colour, the two pixels summed.
-struct pair_distances {
+struct mix_table {
+    std::array<std::array<int, palette_size>, palette_size> index{};
+    std::array<lab, mixes> color{};
+    std::array<float, mixes> penalty{};
+};
+
+mix_table mixes_of(const fit_target& target) {
+    mix_table out;
+    int next = 0;
+    for (int a = 0; a < palette_size; ++a) {
+        for (int b = a; b < palette_size; ++b) {
+            out.index[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = next;
+            out.index[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)] = next;
+            out.color[static_cast<std::size_t>(next)] =
+                rgb_to_lab(mix_in_linear_light(target.colors_rgb[static_cast<std::size_t>(a)],
+                                               target.colors_rgb[static_cast<std::size_t>(b)]));
+            out.penalty[static_cast<std::size_t>(next)] =
+                mix_penalty * delta_e76(target.colors[static_cast<std::size_t>(a)],
+                                        target.colors[static_cast<std::size_t>(b)]);
+            ++next;
+        }
+    }
+    return out;
+}
+
+using block_costs = std::array<float, mixes>;
+
+// Every cell's blocks' costs with every mix, cell after cell.
+struct cell_blocks {
     int cells = 0;
-    std::vector<distances> of_pair;  ///< cell after cell, pairs row by row
+    mix_table table;
+    std::vector<block_costs> of_block;
 
-    const distances& at(int cell, int pair) const {
-        return of_pair[static_cast<std::size_t>(cell) * pairs_per_cell + pair];
+    float cost(int cell, int block, int a, int b) const {
+        return of_block[static_cast<std::size_t>(cell) * blocks_per_cell + block]
+                       [static_cast<std::size_t>(
+                           table.index[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)])];
     }
 };
 
@@ -31,85 +72,119 @@ int cell_pixel(const fit_target& target, int cell, int x, int y) {
     return target.index(cell % columns * char_width + x, cell / columns * char_height + y);
 }
 
-pair_distances distances_of_pairs(const fit_target& target) {
-    pair_distances out;
+cell_blocks blocks_of(const fit_target& target) {
+    cell_blocks out;
     out.cells = target.width / char_width * (target.height / char_height);
-    out.of_pair.resize(static_cast<std::size_t>(out.cells) * pairs_per_cell);
+    out.table = mixes_of(target);
+    out.of_block.resize(static_cast<std::size_t>(out.cells) * blocks_per_cell);
     run_tasks(out.cells, [&](int cell) {
-        for (int y = 0; y < char_height; ++y) {
-            for (int pair = 0; pair < char_width / 2; ++pair) {
-                const auto& left =
-                    target
-                        .distance[static_cast<std::size_t>(cell_pixel(target, cell, 2 * pair, y))];
-                const auto& right = target.distance[static_cast<std::size_t>(
-                    cell_pixel(target, cell, 2 * pair + 1, y))];
-                distances& sum = out.of_pair[static_cast<std::size_t>(cell) * pairs_per_cell +
-                                             y * (char_width / 2) + pair];
-                for (int c = 0; c < palette_size; ++c) {
-                    sum[static_cast<std::size_t>(c)] =
-                        left[static_cast<std::size_t>(c)] + right[static_cast<std::size_t>(c)];
+        for (int block = 0; block < blocks_per_cell; ++block) {
+            int left = block % (char_width / block_size) * block_size;
+            int top = block / (char_width / block_size) * block_size;
+            lab mean;
+            for (int y = 0; y < block_size; ++y) {
+                for (int x = 0; x < block_size; ++x) {
+                    const lab& p = target.pixels[static_cast<std::size_t>(
+                        cell_pixel(target, cell, left + x, top + y))];
+                    mean.l += p.l / 4;
+                    mean.a += p.a / 4;
+                    mean.b += p.b / 4;
                 }
             }
-        }
-    });
-    return out;
-}
-
-// The cell's least error as a hires cell over `background`, each pixel the nearer colour.
-float hires_cell_cost(const fit_target& target, int cell, int background) {
-    float best = 0;
-    for (int own = 0; own < multicolor_own_colors; ++own) {
-        float cost = 0;
-        for (int y = 0; y < char_height; ++y) {
-            for (int x = 0; x < char_width; ++x) {
-                const auto& d =
-                    target.distance[static_cast<std::size_t>(cell_pixel(target, cell, x, y))];
-                cost += std::min(d[static_cast<std::size_t>(background)],
-                                 d[static_cast<std::size_t>(own)]);
+            block_costs& costs =
+                out.of_block[static_cast<std::size_t>(cell) * blocks_per_cell + block];
+            for (int m = 0; m < mixes; ++m) {
+                costs[static_cast<std::size_t>(m)] =
+                    delta_e76(mean, out.table.color[static_cast<std::size_t>(m)]) +
+                    out.table.penalty[static_cast<std::size_t>(m)];
             }
         }
-        best = own == 0 ? cost : std::min(best, cost);
-    }
-    return best;
-}
-
-float multicolor_cell_cost(const pair_distances& pairs, int cell,
-                           const std::array<int, 3>& shared) {
-    std::array<float, pairs_per_cell> nearest_shared{};
-    for (int pair = 0; pair < pairs_per_cell; ++pair) {
-        const distances& d = pairs.at(cell, pair);
-        nearest_shared[static_cast<std::size_t>(pair)] = std::min(
-            {d[static_cast<std::size_t>(shared[0])], d[static_cast<std::size_t>(shared[1])],
-             d[static_cast<std::size_t>(shared[2])]});
-    }
-    float best = 0;
-    for (int own = 0; own < multicolor_own_colors; ++own) {
-        float cost = 0;
-        for (int pair = 0; pair < pairs_per_cell; ++pair) {
-            cost += std::min(nearest_shared[static_cast<std::size_t>(pair)],
-                             pairs.at(cell, pair)[static_cast<std::size_t>(own)]);
-        }
-        best = own == 0 ? cost : std::min(best, cost);
-    }
-    return best;
-}
-
-double total_cost(const pair_distances& pairs, const std::vector<float>& hires_costs,
-                  const std::array<int, 3>& shared) {
-    double sum = 0;
-    for (int cell = 0; cell < pairs.cells; ++cell) {
-        sum += std::min(hires_costs[static_cast<std::size_t>(cell)],
-                        multicolor_cell_cost(pairs, cell, shared));
-    }
-    return sum;
-}
-
-std::vector<float> hires_costs_over(const fit_target& target, int cells, int background) {
-    std::vector<float> out(static_cast<std::size_t>(cells));
-    run_tasks(cells, [&](int cell) {
-        out[static_cast<std::size_t>(cell)] = hires_cell_cost(target, cell, background);
     });
     return out;
+}
+
+// The cell's cost as a hires cell of its own colour `own` over `background`.
+float hires_cost(const cell_blocks& blocks, int cell, int background, int own) {
+    float cost = 0;
+    for (int block = 0; block < blocks_per_cell; ++block) {
+        cost += std::min({blocks.cost(cell, block, background, background),
+                          blocks.cost(cell, block, own, own),
+                          blocks.cost(cell, block, background, own)});
+    }
+    return cost;
+}
+
+// The cell's cost as a multicolor cell of its own colour `own`, given each block's least
+// cost with the shared colours alone.
+float multicolor_cost(const cell_blocks& blocks, int cell, const std::array<int, 3>& shared,
+                      const std::array<float, blocks_per_cell>& shared_only, int own) {
+    float cost = 0;
+    for (int block = 0; block < blocks_per_cell; ++block) {
+        cost += std::min(
+            {shared_only[static_cast<std::size_t>(block)], blocks.cost(cell, block, own, own),
+             blocks.cost(cell, block, own, shared[0]), blocks.cost(cell, block, own, shared[1]),
+             blocks.cost(cell, block, own, shared[2])});
+    }
+    return cost;
+}
+
+std::array<float, blocks_per_cell> shared_only_costs(const cell_blocks& blocks, int cell,
+                                                     const std::array<int, 3>& shared) {
+    std::array<float, blocks_per_cell> out{};
+    for (int block = 0; block < blocks_per_cell; ++block) {
+        float best = blocks.cost(cell, block, shared[0], shared[0]);
+        for (int a = 0; a < 3; ++a) {
+            for (int b = a; b < 3; ++b) {
+                best = std::min(best, blocks.cost(cell, block, shared[static_cast<std::size_t>(a)],
+                                                  shared[static_cast<std::size_t>(b)]));
+            }
+        }
+        out[static_cast<std::size_t>(block)] = best;
+    }
+    return out;
+}
+
+// The cell's least cost as either kind with any own colour, and the colour RAM value of it.
+std::pair<float, int> best_cell(const cell_blocks& blocks, int cell,
+                                const std::array<int, 3>& shared, float hires_best,
+                                int hires_color) {
+    std::array<float, blocks_per_cell> shared_only = shared_only_costs(blocks, cell, shared);
+    float best = hires_best;
+    int color = hires_color;
+    for (int own = 0; own < multicolor_own_colors; ++own) {
+        float cost = multicolor_cost(blocks, cell, shared, shared_only, own);
+        if (cost < best) {
+            best = cost;
+            color = own | multicolor_cell_flag;
+        }
+    }
+    return {best, color};
+}
+
+// Every cell's best hires cost over `background`, and its own colour.
+std::vector<std::pair<float, int>> best_hires(const cell_blocks& blocks, int background) {
+    std::vector<std::pair<float, int>> out(static_cast<std::size_t>(blocks.cells));
+    run_tasks(blocks.cells, [&](int cell) {
+        std::pair<float, int> best = {0.0f, 0};
+        for (int own = 0; own < multicolor_own_colors; ++own) {
+            float cost = hires_cost(blocks, cell, background, own);
+            if (own == 0 || cost < best.first) {
+                best = {cost, own};
+            }
+        }
+        out[static_cast<std::size_t>(cell)] = best;
+    });
+    return out;
+}
+
+double total_cost(const cell_blocks& blocks, const std::vector<std::pair<float, int>>& hires,
+                  const std::array<int, 3>& shared) {
+    double sum = 0;
+    for (int cell = 0; cell < blocks.cells; ++cell) {
+        const auto& h = hires[static_cast<std::size_t>(cell)];
+        sum += best_cell(blocks, cell, shared, h.first, h.second).first;
+    }
+    return sum;
 }
 
 // The cheapest of the candidates, the first of equal ones.
@@ -208,32 +283,37 @@ std::vector<glyph_bits> diffused_bits(const fit_target& target, const std::array
 }  // namespace
 
 std::array<int, 3> choose_multicolor_shared(const fit_target& target, int background) {
-    pair_distances pairs = distances_of_pairs(target);
-    std::vector<std::array<int, 2>> others;
-    for (int a = 0; a < palette_size; ++a) {
-        for (int b = a + 1; b < palette_size; ++b) {
-            others.push_back({a, b});
-        }
-    }
+    cell_blocks blocks = blocks_of(target);
     std::array<int, 3> shared = {background, 0, 1};
     constexpr int most_passes = 3;
     for (int pass = 0; pass < most_passes; ++pass) {
         std::array<int, 3> before = shared;
-        std::vector<float> hires_costs = hires_costs_over(target, pairs.cells, shared[0]);
+        std::vector<std::array<int, 2>> others;
+        for (int a = 0; a < palette_size; ++a) {
+            for (int b = a + 1; b < palette_size; ++b) {
+                if (a != shared[0] && b != shared[0]) {
+                    others.push_back({a, b});
+                }
+            }
+        }
+        std::vector<std::pair<float, int>> hires = best_hires(blocks, shared[0]);
         std::size_t best = cheapest(others.size(), [&](std::size_t i) {
-            return total_cost(pairs, hires_costs, {shared[0], others[i][0], others[i][1]});
+            return total_cost(blocks, hires, {shared[0], others[i][0], others[i][1]});
         });
         shared[1] = others[best][0];
         shared[2] = others[best][1];
-        std::vector<std::vector<float>> hires_of_background(palette_size);
+        std::vector<std::vector<std::pair<float, int>>> hires_of_background;
         for (int c = 0; c < palette_size; ++c) {
-            hires_of_background[static_cast<std::size_t>(c)] =
-                hires_costs_over(target, pairs.cells, c);
+            hires_of_background.push_back(best_hires(blocks, c));
         }
-        shared[0] = static_cast<int>(cheapest(palette_size, [&](std::size_t c) {
-            return total_cost(pairs, hires_of_background[c],
+        int chosen = static_cast<int>(cheapest(palette_size, [&](std::size_t c) {
+            if (static_cast<int>(c) == shared[1] || static_cast<int>(c) == shared[2]) {
+                return std::numeric_limits<double>::max();
+            }
+            return total_cost(blocks, hires_of_background[c],
                               {static_cast<int>(c), shared[1], shared[2]});
         }));
+        shared[0] = chosen;
         if (shared == before) {
             break;
         }
@@ -243,66 +323,18 @@ std::array<int, 3> choose_multicolor_shared(const fit_target& target, int backgr
 
 glyph_screen multicolor_start(const fit_target& target, const std::array<int, 3>& shared,
                               const std::array<vec3, palette_size>& light) {
-    pair_distances pairs = distances_of_pairs(target);
-    std::vector<glyph_bits> bits_of(static_cast<std::size_t>(pairs.cells));
-    std::vector<int> color_of(static_cast<std::size_t>(pairs.cells));
-    run_tasks(pairs.cells, [&](int cell) {
-        float best_cost = 0;
-        bool first = true;
-        for (int own = 0; own < multicolor_own_colors; ++own) {
-            // Hires: each pixel the nearer of the background and the own colour.
-            glyph_bits bits = 0;
-            float cost = 0;
-            for (int y = 0; y < char_height; ++y) {
-                for (int x = 0; x < char_width; ++x) {
-                    const auto& d =
-                        target.distance[static_cast<std::size_t>(cell_pixel(target, cell, x, y))];
-                    float to_own = d[static_cast<std::size_t>(own)];
-                    float to_background = d[static_cast<std::size_t>(shared[0])];
-                    if (to_own < to_background) {
-                        bits |= glyph_bits{1} << (y * char_width + x);
-                    }
-                    cost += std::min(to_own, to_background);
-                }
-            }
-            if (first || cost < best_cost) {
-                first = false;
-                best_cost = cost;
-                bits_of[static_cast<std::size_t>(cell)] = bits;
-                color_of[static_cast<std::size_t>(cell)] = own;
-            }
-        }
-        for (int own = 0; own < multicolor_own_colors; ++own) {
-            // Multicolor: each pair the nearest of the four colours, %00 to %11.
-            const std::array<int, 4> colors = {shared[0], shared[1], shared[2], own};
-            glyph_bits bits = 0;
-            float cost = 0;
-            for (int pair = 0; pair < pairs_per_cell; ++pair) {
-                const distances& d = pairs.at(cell, pair);
-                int value = 0;
-                for (int v = 1; v < 4; ++v) {
-                    if (d[static_cast<std::size_t>(colors[static_cast<std::size_t>(v)])] <
-                        d[static_cast<std::size_t>(colors[static_cast<std::size_t>(value)])]) {
-                        value = v;
-                    }
-                }
-                cost += d[static_cast<std::size_t>(colors[static_cast<std::size_t>(value)])];
-                int y = pair / (char_width / 2);
-                int left = pair % (char_width / 2) * 2;
-                bits |= static_cast<glyph_bits>(value >> 1) << (y * char_width + left);
-                bits |= static_cast<glyph_bits>(value & 1) << (y * char_width + left + 1);
-            }
-            if (cost < best_cost) {
-                best_cost = cost;
-                bits_of[static_cast<std::size_t>(cell)] = bits;
-                color_of[static_cast<std::size_t>(cell)] = own | multicolor_cell_flag;
-            }
-        }
+    cell_blocks blocks = blocks_of(target);
+    std::vector<std::pair<float, int>> hires = best_hires(blocks, shared[0]);
+    std::vector<int> color_of(static_cast<std::size_t>(blocks.cells));
+    run_tasks(blocks.cells, [&](int cell) {
+        const auto& h = hires[static_cast<std::size_t>(cell)];
+        color_of[static_cast<std::size_t>(cell)] =
+            best_cell(blocks, cell, shared, h.first, h.second).second;
     });
-    bits_of = diffused_bits(target, shared, color_of, light);
+    std::vector<glyph_bits> bits_of = diffused_bits(target, shared, color_of, light);
     glyph_screen screen;
     std::map<glyph_bits, int> known;
-    for (int cell = 0; cell < pairs.cells; ++cell) {
+    for (int cell = 0; cell < blocks.cells; ++cell) {
         auto [at, added] = known.try_emplace(bits_of[static_cast<std::size_t>(cell)],
                                              static_cast<int>(screen.glyphs.size()));
         if (added) {
