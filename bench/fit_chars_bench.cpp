@@ -54,6 +54,7 @@ const measured_mode measured_modes[] = {
     {"multicolor bitmap", "-mc", false, nullptr},
     {"hires chars", "-chars", true, "hires bitmap"},
     {"multicolor chars", "-chars -mc", true, "multicolor bitmap"},
+    {"ECM", "-ecm", true, "hires bitmap"},
 };
 
 struct totals {

@@ -1,13 +1,14 @@
 #include "fit/char_pipeline.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
 #include "color/light_mix.h"
 #include "common/error.h"
+#include "fit/glyphs/char_start.h"
 #include "fit/glyphs/glyph_codes.h"
 #include "fit/glyphs/multicolor_glyph_choice.h"
-#include "fit/glyphs/multicolor_start.h"
 #include "fit/plan/dither.h"
 #include "fit/search/blur_refine.h"
 #include "fit/target/one_to_one.h"
@@ -93,6 +94,18 @@ std::vector<vec3> blurred_wanted(const fit_target& target) {
     return blurred_light(std::move(wanted), target.width, target.height);
 }
 
+std::optional<char_screen> exact_char_screen(const indexed_image& picture,
+                                             const fit_options& options) {
+    switch (options.mode) {
+        case fit_mode::chars_multicolor:
+            return exact_multicolor_char_screen(picture, options.glyph_limit);
+        case fit_mode::ecm:
+            return exact_ecm_char_screen(picture, options.glyph_limit);
+        default:
+            return exact_hires_char_screen(picture, options.glyph_limit);
+    }
+}
+
 char_fit_result finish(char_screen screen) {
     char_fit_result result;
     result.screen = std::move(screen);
@@ -122,6 +135,17 @@ char_fit_result fit_multicolor_chars(fit_target& target, int background, const f
                                  {glyphs.shared[0], glyphs.shared[1], glyphs.shared[2], 0}));
 }
 
+template <typename Stage>
+char_fit_result fit_ecm(const fit_target& target, const fit_options& options, Stage stage) {
+    stage("dithering");
+    ecm_start_screen start = ecm_start(target, light_of_colors(target));
+    glyph_target glyphs = glyph_target_of(target, start.backgrounds[0]);
+    stage("choosing glyphs");
+    glyph_screen chosen = choose_glyphs(glyphs, start.screen,
+                                        std::min(options.glyph_limit, ecm_glyphs), glyph_rounds);
+    return finish(ecm_char_screen(chosen, start.backgrounds));
+}
+
 }  // namespace
 
 char_fit_result fit_char_screen(const rgb_image& source, const fit_options& options,
@@ -135,9 +159,7 @@ char_fit_result fit_char_screen(const rgb_image& source, const fit_options& opti
     if (takes_one_to_one(source, options, g) && default_tone(options.tone)) {
         if (auto logical = exact_palette_pixels(source, g)) {
             indexed_image picture = picture_of(*logical, g.logical_width, g.logical_height);
-            if (auto screen = options.mode == fit_mode::chars_multicolor
-                                  ? exact_multicolor_char_screen(picture, options.glyph_limit)
-                                  : exact_hires_char_screen(picture, options.glyph_limit)) {
+            if (auto screen = exact_char_screen(picture, options)) {
                 return finish(std::move(*screen));
             }
         }
@@ -146,6 +168,9 @@ char_fit_result fit_char_screen(const rgb_image& source, const fit_options& opti
     fit_target target =
         make_target(scaled_source(source, options, g), shown_colors(options.mode, options.palette));
     stage("choosing colours");
+    if (options.mode == fit_mode::ecm) {
+        return fit_ecm(target, options, stage);
+    }
     int background = choose_shared_colors(target, g, fit_mode::escos_hires).at(0);
     if (options.mode == fit_mode::chars_multicolor) {
         return fit_multicolor_chars(target, background, options, stage);

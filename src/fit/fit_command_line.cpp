@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/c64.h"
+#include "common/char_screen.h"
 #include "common/error.h"
 #include "modes/mode_table.h"
 
@@ -27,12 +28,14 @@ struct mode_flags {
     bool glyph_limit_given = false;
 };
 
+// Any whole number from 1 up is read here; the mode's own limit is checked once the mode
+// is known.
 int parse_glyph_limit(const std::string& text) {
     double value = parse_number("--chars", text);
-    if (value < 1 || value > 256 || value != std::floor(value)) {
+    if (value < 1 || value != std::floor(value)) {
         throw error("option --chars expects a number of glyphs from 1 to 256");
     }
-    return static_cast<int>(value);
+    return value > 1e6 ? 1000000 : static_cast<int>(value);
 }
 
 // The character modes: -chars takes -h or -mc beside it; -ecm and -petscii stand alone.
@@ -120,6 +123,12 @@ void check_character_options(const fit_options& options) {
     if (!options.compare_path.empty()) {
         throw error("option --compare: the " + mode + " mode has no comparison");
     }
+    if (options.mode == fit_mode::ecm && options.glyph_limit > ecm_glyphs) {
+        throw error("option --chars: the " + mode + " mode shows at most 64 glyphs");
+    }
+    if (options.glyph_limit > most_glyphs) {
+        throw error("option --chars expects a number of glyphs from 1 to 256");
+    }
 }
 
 }  // namespace
@@ -200,6 +209,9 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
         throw error("expected an input picture and at least one output file; see --help");
     }
     options.mode = resolve_mode(flags);
+    if (options.mode == fit_mode::ecm && !flags.glyph_limit_given) {
+        options.glyph_limit = ecm_glyphs;
+    }
     check_character_options(options);
     options.halve_width = flags.halve_width;
     options.input_path = files[0];
@@ -232,6 +244,9 @@ std::string fit_usage() {
            "  -chars -mc [--chars N]  multicolor characters: colour RAM 8-15 makes a cell\n"
            "                          double-wide pixels of the background, d022, d023 and\n"
            "                          its colour 0-7, below 8 hires (d022: n, d023: n printed)\n"
+           "  -ecm [--chars N]        extended background colours: at most N glyphs (default\n"
+           "                          and most 64), each cell one of four backgrounds and its\n"
+           "                          own colour (d022: n, d023: n, d024: n printed)\n"
            "Geometry:\n"
            "  --fit | --fill | --stretch   keep all (bars), crop, or distort; default --fit, but\n"
            "                               a picture of the output's size is taken 1:1\n"

@@ -303,7 +303,8 @@ def fitted_char_screen(args, picture, name, work):
     r = run([fit] + options + [source, name] + files, work)
     if r.returncode != 0:
         raise Failed("zarnit-fit: %s" % r.stderr.strip())
-    view_options = ["-chars"] + [o for o in options if o == "-mc"]
+    view_options = ["-ecm"] if "-ecm" in options else \
+        ["-chars"] + [o for o in options if o == "-mc"]
     for register, value in re.findall(r"(background|d022|d023|d024): (\d+)", r.stdout):
         view_options += ["-bg" if register == "background" else "-" + register, value]
     return [rendered(view, view_options, name + ".chr", os.path.join(work, "view.png"), work)]
@@ -313,7 +314,7 @@ def check(args):
     zarnit, view, acme, first_frame, keep = args["zarnit"], args["view"], args["acme"], \
         args["frame"], args["keep"]
     picture, options = args["picture"], args["options"]
-    if "-chars" in options:
+    if "-chars" in options or "-ecm" in options:
         mode = ["-chars"]
     else:
         mode = [o for o in options if o in MODES]

@@ -81,8 +81,11 @@ TEST_P(CharFitRoundTrip, ViewOfTheFilesIsTheFittedPicture) {
                 {"in.png", "out.png", "out.chr", "out.scr", "out.col", "out.prg", "out.d64"});
     auto fit = run_fit(args, dir);
     ASSERT_EQ(fit.exit_status, 0) << fit.err;
-    std::vector<std::string> view = {"-chars"};
-    if (std::find(c.options.begin(), c.options.end(), "-mc") != c.options.end()) {
+    auto given = [&](const char* option) {
+        return std::find(c.options.begin(), c.options.end(), option) != c.options.end();
+    };
+    std::vector<std::string> view = {given("-ecm") ? "-ecm" : "-chars"};
+    if (given("-mc")) {
         view.push_back("-mc");
     }
     for (const std::string& option : view_colors(fit.out)) {
@@ -97,6 +100,12 @@ TEST_P(CharFitRoundTrip, ViewOfTheFilesIsTheFittedPicture) {
     EXPECT_LE(glyphs.size(), c.most_glyphs * 8);
     std::vector<std::uint8_t> codes = file_bytes(dir.file("out.scr"));
     ASSERT_EQ(codes.size(), 1000u);
+    if (given("-ecm")) {
+        // Bits 6-7 choose the background, the rest the glyph.
+        for (std::uint8_t& code : codes) {
+            code &= 0x3f;
+        }
+    }
     expect_codes_in_first_use_order(codes, glyphs.size() / 8);
     for (std::uint8_t color : file_bytes(dir.file("out.col"))) {
         ASSERT_LT(color, 16);
@@ -116,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                     limit_case{"Ordered", {"-chars", "--dither", "bayer4"}, 256},
                     limit_case{"Multicolor", {"-chars", "-mc"}, 256},
                     limit_case{"MulticolorSixteenGlyphs", {"-mc", "-chars", "--chars", "16"}, 16},
-                    limit_case{"MulticolorOneGlyph", {"-chars", "-mc", "--chars", "1"}, 1}),
+                    limit_case{"MulticolorOneGlyph", {"-chars", "-mc", "--chars", "1"}, 1},
+                    limit_case{"Ecm", {"-ecm"}, 64},
+                    limit_case{"EcmEightGlyphs", {"-ecm", "--chars", "8"}, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A 320 x 200 screen of a few glyphs in several colours over blue.
@@ -179,7 +190,7 @@ TEST(CharFit, SixteenGlyphsConvertWithUniqueCells) {
 
 TEST(CharFit, SameOnAnyNumberOfThreads) {
     rgb_image source = testing_support::photo_like_picture(320, 200, 11);
-    for (fit_mode mode : {fit_mode::chars_hires, fit_mode::chars_multicolor}) {
+    for (fit_mode mode : {fit_mode::chars_hires, fit_mode::chars_multicolor, fit_mode::ecm}) {
         fit_options options;
         options.mode = mode;
         options.glyph_limit = 64;
@@ -249,6 +260,38 @@ TEST(CharFit, MulticolorScreenPassesUnchanged) {
     EXPECT_EQ(read_picture(dir.file("shown.png")).pixels, read_picture(dir.file("in.png")).pixels);
 }
 
+// An ECM screen: the hires screen's shapes in any colour over four backgrounds, the
+// backgrounds row by row, and cells solid in a fifth colour (full glyphs).
+indexed_image ecm_screen_picture() {
+    const int backgrounds[4] = {6, 0, 9, 14};
+    indexed_image source = screen_picture();
+    indexed_image picture(320, 200, 0);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            int cell = y / 8 * 40 + x / 8;
+            int pixel = source.at(x, y);
+            int background = backgrounds[y / 8 % 4];
+            picture.set(x, y, cell % 11 == 0 ? 3 : pixel == 6 ? background : pixel);
+        }
+    }
+    return picture;
+}
+
+TEST(CharFit, EcmScreenPassesUnchanged) {
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), palette_colors(ecm_screen_picture()));
+    auto fit = run_fit({"-ecm", "in.png", "out.png", "out.chr", "out.scr", "out.col"}, dir);
+    ASSERT_EQ(fit.exit_status, 0) << fit.err;
+    EXPECT_EQ(fit.out, "background: 0\nd022: 6\nd023: 9\nd024: 14\n");
+    EXPECT_EQ(read_picture(dir.file("out.png")).pixels, read_picture(dir.file("in.png")).pixels);
+    EXPECT_LE(file_bytes(dir.file("out.chr")).size(), 64u * 8);
+    auto shown = run_view(
+        {"-ecm", "-bg", "0", "-d022", "6", "-d023", "9", "-d024", "14", "out.scr", "shown.png"},
+        dir);
+    ASSERT_EQ(shown.exit_status, 0) << shown.err;
+    EXPECT_EQ(read_picture(dir.file("shown.png")).pixels, read_picture(dir.file("in.png")).pixels);
+}
+
 struct refusal_case {
     const char* name;
     std::vector<std::string> args;
@@ -301,6 +344,21 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"MulticolorSprites",
                      {"-e", "-mc", "-chars", "in.png", "first.png"},
                      "-e and -e2 do not combine with -chars"},
+        refusal_case{"EcmGlyphLimit",
+                     {"-ecm", "--chars", "300", "in.png", "first.png"},
+                     "option --chars: the -ecm mode shows at most 64 glyphs"},
+        refusal_case{"EcmJustOverItsGlyphLimit",
+                     {"-ecm", "--chars", "65", "in.png", "first.png"},
+                     "option --chars: the -ecm mode shows at most 64 glyphs"},
+        refusal_case{"GlyphLimitOverAnySet",
+                     {"-chars", "--chars", "300", "in.png", "first.png"},
+                     "option --chars expects a number of glyphs from 1 to 256"},
+        refusal_case{"EcmMulticolor",
+                     {"-ecm", "-mc", "in.png", "first.png"},
+                     "-mc does not combine with -ecm"},
+        refusal_case{"EcmAndChars",
+                     {"-chars", "-ecm", "in.png", "first.png"},
+                     "-chars does not combine with -ecm"},
         refusal_case{"MulticolorEditorFile",
                      {"-chars", "-mc", "in.png", "first.png", "out.kla"},
                      "out.kla: Koala Paint files (.kla) cannot hold pictures of the -chars -mc "

@@ -141,7 +141,7 @@ std::vector<std::string> printed_colors(const std::string& out) {
 // What zarnit and zarnit-view make of a fitted picture in `dir`: the preview's PNG.
 std::string command_line_view(scoped_temp_dir& dir, const std::vector<std::string>& mode_options,
                               const std::string& fitted) {
-    if (mode_options.front() == "-chars") {
+    if (mode_options.front() == "-chars" || mode_options.front() == "-ecm") {
         // A character screen's picture is fitted unchanged once more; its display program
         // carries what zarnit-view needs.
         std::vector<std::string> again_args = mode_options;
@@ -215,6 +215,7 @@ const mode_case mode_cases[] = {
     {"EscosMulticolor", "escos-multicolor", {"-e", "-mc"}, {"-e", "-mc"}, "", false},
     {"CharsHires", "chars-hires", {"-chars"}, {"-chars"}, "", true},
     {"CharsMulticolor", "chars-multicolor", {"-chars", "-mc"}, {"-chars", "-mc"}, "", true},
+    {"Ecm", "ecm", {"-ecm"}, {"-ecm"}, "", true},
 };
 
 class StudioAsItIs : public StudioServer, public testing::WithParamInterface<mode_case> {
@@ -321,7 +322,7 @@ TEST_F(StudioServer, ServesThePageItsFilesAndThePalette) {
         EXPECT_THAT(page->body, testing::HasSubstr(fixed));
     }
     for (const char* mode : {"hires", "multicolor", "fli", "mci", "asslace", "escos-hires",
-                             "escos-multicolor", "chars-hires", "chars-multicolor"}) {
+                             "escos-multicolor", "chars-hires", "chars-multicolor", "ecm"}) {
         EXPECT_THAT(page->body, testing::HasSubstr("value=\"" + std::string(mode) + "\""));
     }
     EXPECT_EQ(get("/studio.js")->get_header_value("Content-Type"),

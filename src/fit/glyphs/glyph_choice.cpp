@@ -87,7 +87,7 @@ float dot3(const vec3& a, const vec3& b) {
 class round_state {
 public:
     round_state(const glyph_target& target, const glyph_screen& screen)
-        : target_(target), columns_(target.width / char_width) {
+        : target_(target), columns_(target.width / char_width), backgrounds_(screen.background_of) {
         std::vector<vec3> shown = blurred_screen_light(target, screen);
         std::size_t pixels = shown.size();
         change_.resize(pixels);
@@ -107,7 +107,7 @@ public:
         run_tasks(cells, [&](int cell) {
             window_values covered =
                 blurred_glyph(screen.glyphs[static_cast<std::size_t>(screen.glyph_of[cell])], w);
-            vec3 own = foreground_step(screen.color_of[cell]);
+            vec3 own = foreground_step(cell, screen.color_of[cell]);
             auto& rest = seen_rest_[static_cast<std::size_t>(cell)];
             for_window(cell, [&](int p, std::size_t i) {
                 vec3 d = shown[i] - covered[p] * own - target.wanted[i];
@@ -119,7 +119,7 @@ public:
     /// The cell's cost terms with colour `color`.
     cell_terms terms(int cell, int color) const {
         cell_terms out{};
-        vec3 step = foreground_step(color);
+        vec3 step = foreground_step(cell, color);
         const auto& rest = seen_rest_[static_cast<std::size_t>(cell)];
         for_window(cell, [&](int p, std::size_t i) {
             vec3 seen_step = times(change_[i], step);
@@ -138,7 +138,7 @@ public:
             if (!((target_.cell_colors >> color) & 1)) {
                 continue;
             }
-            vec3 step = foreground_step(color);
+            vec3 step = foreground_step(cell, color);
             float cost = 0;
             for_window(cell, [&](int p, std::size_t i) {
                 vec3 e = rest[p] + covered[p] * times(change_[i], step);
@@ -153,9 +153,14 @@ public:
     }
 
 private:
-    vec3 foreground_step(int color) const {
+    vec3 foreground_step(int cell, int color) const {
         return target_.light[static_cast<std::size_t>(color)] -
-               target_.light[static_cast<std::size_t>(target_.background)];
+               target_.light[static_cast<std::size_t>(background_of(cell))];
+    }
+
+    int background_of(int cell) const {
+        return backgrounds_.empty() ? target_.background
+                                    : backgrounds_[static_cast<std::size_t>(cell)];
     }
 
     template <typename Visit>
@@ -178,6 +183,7 @@ private:
 
     const glyph_target& target_;
     int columns_;
+    std::vector<int> backgrounds_;
     std::vector<mat3> change_;
     std::vector<std::array<vec3, window_pixels>> seen_rest_;
 };
@@ -229,6 +235,7 @@ void drop_glyphs(const std::vector<cell_terms>& terms, glyph_screen& screen, int
     }
     out.glyph_of = std::move(kept.glyph_of);
     out.color_of = screen.color_of;
+    out.background_of = screen.background_of;
     screen = std::move(out);
 }
 
@@ -389,7 +396,10 @@ std::vector<vec3> blurred_screen_light(const glyph_target& target, const glyph_s
             int cell = y / char_height * columns + x / char_width;
             glyph_bits bits = screen.glyphs[static_cast<std::size_t>(screen.glyph_of[cell])];
             bool set = (bits >> (y % char_height * char_width + x % char_width)) & 1;
-            int color = set ? screen.color_of[cell] : target.background;
+            int background = screen.background_of.empty()
+                                 ? target.background
+                                 : screen.background_of[static_cast<std::size_t>(cell)];
+            int color = set ? screen.color_of[cell] : background;
             light[static_cast<std::size_t>(y) * width + x] =
                 target.light[static_cast<std::size_t>(color)];
         }

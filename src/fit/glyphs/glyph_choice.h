@@ -31,6 +31,8 @@ struct glyph_screen {
     std::vector<glyph_bits> glyphs;
     std::vector<int> glyph_of;
     std::vector<int> color_of;
+    /// Each cell's background where cells have their own (ECM); empty: the target's.
+    std::vector<int> background_of;
 };
 
 /// The eye's blur (a Gaussian of sigma one pixel) across and down, as the glyph choice uses it.

@@ -1,7 +1,11 @@
 #include "fit/glyphs/glyph_codes.h"
 
+#include <algorithm>
+#include <bit>
 #include <map>
+#include <set>
 
+#include "common/error.h"
 #include "fit/glyphs/multicolor_glyph_choice.h"
 
 namespace zarnit {
@@ -121,6 +125,45 @@ std::optional<glyph_screen> multicolor_glyphs_of_picture(const indexed_image& pi
     return screen;
 }
 
+// One way an ECM cell shows its pixels.
+struct ecm_cell {
+    glyph_bits bits = 0;
+    int foreground = 0;
+    int background = 0;
+};
+
+// The ways a cell of the colours `used` (at most two) shows over the backgrounds of `set`:
+// any of its colours in the set as background, or a cell of one colour as a full glyph.
+std::vector<ecm_cell> ecm_cell_ways(const indexed_image& picture, int cell, unsigned used,
+                                    unsigned set, int first_background) {
+    int left = cell % screen_columns * char_width;
+    int top = cell / screen_columns * char_height;
+    std::vector<ecm_cell> out;
+    auto add = [&](int background) {
+        unsigned rest = used & ~(1u << background);
+        ecm_cell way;
+        way.background = background;
+        way.foreground = rest ? std::countr_zero(rest) : background;
+        for (int y = 0; y < char_height; ++y) {
+            for (int x = 0; x < char_width; ++x) {
+                if (picture.at(left + x, top + y) != background) {
+                    way.bits |= glyph_bits{1} << (y * char_width + x);
+                }
+            }
+        }
+        out.push_back(way);
+    };
+    for (int c = 0; c < palette_size; ++c) {
+        if ((used & set) >> c & 1) {
+            add(c);
+        }
+    }
+    if (std::popcount(used) == 1 && (used & (1u << first_background)) == 0) {
+        add(first_background);
+    }
+    return out;
+}
+
 }  // namespace
 
 char_screen hires_char_screen(const glyph_screen& screen, int background) {
@@ -216,6 +259,85 @@ std::optional<char_screen> exact_multicolor_char_screen(const indexed_image& pic
                                           {background, d022, d023, 0});
                 }
             }
+        }
+    }
+    return std::nullopt;
+}
+
+char_screen ecm_char_screen(const glyph_screen& screen, const std::array<int, 4>& backgrounds) {
+    char_screen out = char_screen_of(screen, char_screen_kind::ecm, backgrounds);
+    for (std::size_t cell = 0; cell < screen.glyph_of.size(); ++cell) {
+        auto chosen = std::find(backgrounds.begin(), backgrounds.end(), screen.background_of[cell]);
+        check(chosen != backgrounds.end() && out.codes[cell] < ecm_glyphs,
+              "internal error: an ECM cell beyond the four backgrounds or the 64 glyphs");
+        out.codes[cell] = static_cast<std::uint8_t>(out.codes[cell] | (chosen - backgrounds.begin())
+                                                                          << ecm_background_shift);
+    }
+    return out;
+}
+
+std::optional<char_screen> exact_ecm_char_screen(const indexed_image& picture, int limit) {
+    if (picture.width() != screen_width || picture.height() != screen_height) {
+        return std::nullopt;
+    }
+    std::vector<cell_colors> cells;
+    for (int cell = 0; cell < screen_cells; ++cell) {
+        cell_colors colors = colors_of_cell(picture, cell % screen_columns * char_width,
+                                            cell / screen_columns * char_height);
+        if (std::popcount(colors.used) > 2) {
+            return std::nullopt;
+        }
+        cells.push_back(colors);
+    }
+    // Every set of four backgrounds in turn; a cell of two colours needs one of them there.
+    for (unsigned set = 0; set < 1u << palette_size; ++set) {
+        if (std::popcount(set) != 4) {
+            continue;
+        }
+        bool fits = std::all_of(cells.begin(), cells.end(), [&](const cell_colors& c) {
+            return std::popcount(c.used) < 2 || (c.used & set) != 0;
+        });
+        if (!fits) {
+            continue;
+        }
+        std::array<int, 4> backgrounds{};
+        for (int c = 0, n = 0; c < palette_size; ++c) {
+            if (set >> c & 1) {
+                backgrounds[static_cast<std::size_t>(n++)] = c;
+            }
+        }
+        // Each cell's ways to show it: its glyph, foreground and background. Cells with a
+        // choice take a glyph that another cell needs anyway where they can.
+        std::vector<std::vector<ecm_cell>> ways(screen_cells);
+        std::set<glyph_bits> needed;
+        for (int cell = 0; cell < screen_cells; ++cell) {
+            ways[static_cast<std::size_t>(cell)] = ecm_cell_ways(
+                picture, cell, cells[static_cast<std::size_t>(cell)].used, set, backgrounds[0]);
+            if (ways[static_cast<std::size_t>(cell)].size() == 1) {
+                needed.insert(ways[static_cast<std::size_t>(cell)][0].bits);
+            }
+        }
+        glyph_screen screen;
+        std::map<glyph_bits, int> known;
+        for (const auto& options : ways) {
+            const ecm_cell* chosen = &options[0];
+            for (const ecm_cell& way : options) {
+                if (needed.count(way.bits) || known.count(way.bits)) {
+                    chosen = &way;
+                    break;
+                }
+            }
+            auto [at, added] =
+                known.try_emplace(chosen->bits, static_cast<int>(screen.glyphs.size()));
+            if (added) {
+                screen.glyphs.push_back(chosen->bits);
+            }
+            screen.glyph_of.push_back(at->second);
+            screen.color_of.push_back(chosen->foreground);
+            screen.background_of.push_back(chosen->background);
+        }
+        if (static_cast<int>(screen.glyphs.size()) <= std::min(limit, ecm_glyphs)) {
+            return ecm_char_screen(screen, backgrounds);
         }
     }
     return std::nullopt;

@@ -1,4 +1,4 @@
-#include "fit/glyphs/multicolor_start.h"
+#include "fit/glyphs/char_start.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -213,10 +213,30 @@ int nearest_of(const vec3& light, const int* colors, int count,
     return best;
 }
 
+// The colours a cell shows: two for single pixels (a bit each), or four for pairs (two bits).
+struct cell_palette {
+    bool pairs = false;
+    std::array<int, 4> colors{};
+};
+
+std::vector<cell_palette> multicolor_palettes(const std::array<int, 3>& shared,
+                                              const std::vector<int>& color_of) {
+    std::vector<cell_palette> out;
+    for (int color : color_of) {
+        int own = color % multicolor_own_colors;
+        if (color & multicolor_cell_flag) {
+            out.push_back({true, {shared[0], shared[1], shared[2], own}});
+        } else {
+            out.push_back({false, {shared[0], own, 0, 0}});
+        }
+    }
+    return out;
+}
+
 // Floyd-Steinberg error diffusion in linear light over the whole screen, each cell choosing
 // among its own colours: single pixels in hires cells, pairs in multicolor cells.
-std::vector<glyph_bits> diffused_bits(const fit_target& target, const std::array<int, 3>& shared,
-                                      const std::vector<int>& color_of,
+std::vector<glyph_bits> diffused_bits(const fit_target& target,
+                                      const std::vector<cell_palette>& palettes,
                                       const std::array<vec3, palette_size>& light) {
     int width = target.width;
     int height = target.height;
@@ -232,17 +252,16 @@ std::vector<glyph_bits> diffused_bits(const fit_target& target, const std::array
             w = w + share * error;
         }
     };
-    std::vector<glyph_bits> bits(color_of.size());
+    std::vector<glyph_bits> bits(palettes.size());
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width;) {
             int cell = y / char_height * columns + x / char_width;
-            int color = color_of[static_cast<std::size_t>(cell)];
+            const cell_palette& palette = palettes[static_cast<std::size_t>(cell)];
+            const int* colors = palette.colors.data();
             int row = y % char_height;
             int column = x % char_width;
             glyph_bits& cell_bits = bits[static_cast<std::size_t>(cell)];
-            if (color & multicolor_cell_flag) {
-                const int colors[4] = {shared[0], shared[1], shared[2],
-                                       color % multicolor_own_colors};
+            if (palette.pairs) {
                 vec3 mean = 0.5f * (wanted[static_cast<std::size_t>(y) * width + x] +
                                     wanted[static_cast<std::size_t>(y) * width + x + 1]);
                 for (float& c : mean) {
@@ -261,7 +280,6 @@ std::vector<glyph_bits> diffused_bits(const fit_target& target, const std::array
                 }
                 x += 2;
             } else {
-                const int colors[2] = {shared[0], color % multicolor_own_colors};
                 vec3 value = wanted[static_cast<std::size_t>(y) * width + x];
                 for (float& c : value) {
                     c = std::clamp(c, 0.0f, 1.0f);
@@ -280,7 +298,129 @@ std::vector<glyph_bits> diffused_bits(const fit_target& target, const std::array
     return bits;
 }
 
+// Cells of the same bits share a glyph.
+glyph_screen screen_of_bits(const std::vector<glyph_bits>& bits_of,
+                            const std::vector<int>& color_of) {
+    glyph_screen screen;
+    std::map<glyph_bits, int> known;
+    for (std::size_t cell = 0; cell < bits_of.size(); ++cell) {
+        auto [at, added] = known.try_emplace(bits_of[cell], static_cast<int>(screen.glyphs.size()));
+        if (added) {
+            screen.glyphs.push_back(at->first);
+        }
+        screen.glyph_of.push_back(at->second);
+        screen.color_of.push_back(color_of[cell]);
+    }
+    return screen;
+}
+
+// Every cell's least hires cost over each background, with any foreground: by background,
+// cell after cell, the cost and the foreground.
+std::vector<std::vector<std::pair<float, int>>> hires_by_background(const cell_blocks& blocks) {
+    std::vector<std::vector<std::pair<float, int>>> out(palette_size);
+    for (int background = 0; background < palette_size; ++background) {
+        auto& costs = out[static_cast<std::size_t>(background)];
+        costs.resize(static_cast<std::size_t>(blocks.cells));
+        run_tasks(blocks.cells, [&](int cell) {
+            std::pair<float, int> best = {0.0f, 0};
+            for (int own = 0; own < palette_size; ++own) {
+                float cost = hires_cost(blocks, cell, background, own);
+                if (own == 0 || cost < best.first) {
+                    best = {cost, own};
+                }
+            }
+            costs[static_cast<std::size_t>(cell)] = best;
+        });
+    }
+    return out;
+}
+
+double ecm_total(const std::vector<std::vector<std::pair<float, int>>>& costs,
+                 const std::array<int, 4>& backgrounds) {
+    double sum = 0;
+    for (std::size_t cell = 0; cell < costs[0].size(); ++cell) {
+        float best = costs[static_cast<std::size_t>(backgrounds[0])][cell].first;
+        for (int b : backgrounds) {
+            best = std::min(best, costs[static_cast<std::size_t>(b)][cell].first);
+        }
+        sum += best;
+    }
+    return sum;
+}
+
 }  // namespace
+
+ecm_start_screen ecm_start(const fit_target& target, const std::array<vec3, palette_size>& light) {
+    cell_blocks blocks = blocks_of(target);
+    auto costs = hires_by_background(blocks);
+    // The four backgrounds: the best one, then each next the one that helps most, then each
+    // in turn changed for the best other colour until none changes.
+    std::array<int, 4> backgrounds{};
+    for (int chosen = 0; chosen < 4; ++chosen) {
+        double best = std::numeric_limits<double>::max();
+        for (int c = 0; c < palette_size; ++c) {
+            if (std::find(backgrounds.begin(), backgrounds.begin() + chosen, c) !=
+                backgrounds.begin() + chosen) {
+                continue;
+            }
+            std::array<int, 4> trial = backgrounds;
+            for (int i = chosen; i < 4; ++i) {
+                trial[static_cast<std::size_t>(i)] = c;
+            }
+            double cost = ecm_total(costs, trial);
+            if (cost < best) {
+                best = cost;
+                backgrounds[static_cast<std::size_t>(chosen)] = c;
+            }
+        }
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < backgrounds.size(); ++i) {
+            double now = ecm_total(costs, backgrounds);
+            for (int c = 0; c < palette_size; ++c) {
+                if (std::find(backgrounds.begin(), backgrounds.end(), c) != backgrounds.end()) {
+                    continue;
+                }
+                std::array<int, 4> trial = backgrounds;
+                trial[i] = c;
+                double cost = ecm_total(costs, trial);
+                if (cost < now) {
+                    now = cost;
+                    backgrounds = trial;
+                    changed = true;
+                }
+            }
+        }
+    }
+    ecm_start_screen out;
+    out.backgrounds = backgrounds;
+    std::vector<cell_palette> palettes;
+    std::vector<int> color_of;
+    for (int cell = 0; cell < blocks.cells; ++cell) {
+        int best = 0;
+        for (int i = 1; i < 4; ++i) {
+            if (costs[static_cast<std::size_t>(backgrounds[static_cast<std::size_t>(i)])]
+                     [static_cast<std::size_t>(cell)]
+                         .first <
+                costs[static_cast<std::size_t>(backgrounds[static_cast<std::size_t>(best)])]
+                     [static_cast<std::size_t>(cell)]
+                         .first) {
+                best = i;
+            }
+        }
+        int background = backgrounds[static_cast<std::size_t>(best)];
+        int own =
+            costs[static_cast<std::size_t>(background)][static_cast<std::size_t>(cell)].second;
+        palettes.push_back({false, {background, own, 0, 0}});
+        color_of.push_back(own);
+        out.screen.background_of.push_back(background);
+    }
+    std::vector<int> background_of = std::move(out.screen.background_of);
+    out.screen = screen_of_bits(diffused_bits(target, palettes, light), color_of);
+    out.screen.background_of = std::move(background_of);
+    return out;
+}
 
 std::array<int, 3> choose_multicolor_shared(const fit_target& target, int background) {
     cell_blocks blocks = blocks_of(target);
@@ -331,19 +471,9 @@ glyph_screen multicolor_start(const fit_target& target, const std::array<int, 3>
         color_of[static_cast<std::size_t>(cell)] =
             best_cell(blocks, cell, shared, h.first, h.second).second;
     });
-    std::vector<glyph_bits> bits_of = diffused_bits(target, shared, color_of, light);
-    glyph_screen screen;
-    std::map<glyph_bits, int> known;
-    for (int cell = 0; cell < blocks.cells; ++cell) {
-        auto [at, added] = known.try_emplace(bits_of[static_cast<std::size_t>(cell)],
-                                             static_cast<int>(screen.glyphs.size()));
-        if (added) {
-            screen.glyphs.push_back(at->first);
-        }
-        screen.glyph_of.push_back(at->second);
-        screen.color_of.push_back(color_of[static_cast<std::size_t>(cell)]);
-    }
-    return screen;
+    std::vector<glyph_bits> bits_of =
+        diffused_bits(target, multicolor_palettes(shared, color_of), light);
+    return screen_of_bits(bits_of, color_of);
 }
 
 }  // namespace zarnit

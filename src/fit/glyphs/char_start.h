@@ -1,5 +1,5 @@
-// Where the glyph choice of a multicolor character screen starts: the shared colours, and
-// every cell's own glyph, kind and colour taken pixel by pixel.
+// Where the glyph choice of multicolor and ECM character screens starts: the shared colours,
+// and every cell's own glyph, kind and colours, dithered.
 #pragma once
 
 #include <array>
@@ -20,5 +20,16 @@ std::array<int, 3> choose_multicolor_shared(const fit_target& target, int backgr
 /// the same bits share a glyph. `color_of` holds colour RAM values.
 glyph_screen multicolor_start(const fit_target& target, const std::array<int, 3>& shared,
                               const std::array<vec3, palette_size>& light);
+
+/// An ECM screen's start: its four backgrounds ($D021-$D024) and every cell's glyph (its
+/// own bits, dithered by error diffusion), foreground and background.
+struct ecm_start_screen {
+    std::array<int, 4> backgrounds{};
+    glyph_screen screen;
+};
+
+/// The four backgrounds that leave the least error where each cell takes the best of them
+/// and the best foreground (judged as for multicolor screens), and every cell so.
+ecm_start_screen ecm_start(const fit_target& target, const std::array<vec3, palette_size>& light);
 
 }  // namespace zarnit
