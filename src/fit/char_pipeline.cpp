@@ -1,6 +1,7 @@
 #include "fit/char_pipeline.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "fit/plan/dither.h"
 #include "fit/search/blur_refine.h"
 #include "fit/target/one_to_one.h"
+#include "formats/font_file.h"
 #include "view/char_renderer.h"
 
 namespace zarnit {
@@ -101,6 +103,9 @@ std::optional<char_screen> exact_char_screen(const indexed_image& picture,
             return exact_multicolor_char_screen(picture, options.glyph_limit);
         case fit_mode::ecm:
             return exact_ecm_char_screen(picture, options.glyph_limit);
+        case fit_mode::petscii:
+            // The glyphs are the font's: its screens are found by the fit itself.
+            return std::nullopt;
         default:
             return exact_hires_char_screen(picture, options.glyph_limit);
     }
@@ -135,6 +140,53 @@ char_fit_result fit_multicolor_chars(fit_target& target, int background, const f
                                  {glyphs.shared[0], glyphs.shared[1], glyphs.shared[2], 0}));
 }
 
+// Every cell's glyph of the font nearest to its bitmap (the fewest pixels apart), in the
+// bitmap's colour.
+glyph_screen nearest_font_glyphs(const glyph_screen& bitmaps,
+                                 const std::vector<std::array<std::uint8_t, glyph_bytes>>& font) {
+    glyph_screen out;
+    for (const auto& rows : font) {
+        glyph_bits bits = 0;
+        for (int y = 0; y < char_height; ++y) {
+            for (int x = 0; x < char_width; ++x) {
+                if ((rows[static_cast<std::size_t>(y)] >> (char_width - 1 - x)) & 1) {
+                    bits |= glyph_bits{1} << (y * char_width + x);
+                }
+            }
+        }
+        out.glyphs.push_back(bits);
+    }
+    for (std::size_t cell = 0; cell < bitmaps.glyph_of.size(); ++cell) {
+        glyph_bits wanted = bitmaps.glyphs[static_cast<std::size_t>(bitmaps.glyph_of[cell])];
+        int best = 0;
+        for (std::size_t g = 1; g < out.glyphs.size(); ++g) {
+            if (std::popcount(out.glyphs[g] ^ wanted) <
+                std::popcount(out.glyphs[static_cast<std::size_t>(best)] ^ wanted)) {
+                best = static_cast<int>(g);
+            }
+        }
+        out.glyph_of.push_back(best);
+        out.color_of.push_back(bitmaps.color_of[cell]);
+    }
+    return out;
+}
+
+// The screen of a font's glyphs: codes are the glyphs' places in the font, which the screen
+// holds whole.
+char_screen font_char_screen(const glyph_screen& screen,
+                             const std::vector<std::array<std::uint8_t, glyph_bytes>>& font,
+                             int background) {
+    char_screen out;
+    out.kind = char_screen_kind::hires;
+    out.backgrounds[0] = background;
+    out.glyphs = font;
+    for (std::size_t cell = 0; cell < screen.glyph_of.size(); ++cell) {
+        out.codes[cell] = static_cast<std::uint8_t>(screen.glyph_of[cell]);
+        out.colors[cell] = static_cast<std::uint8_t>(screen.color_of[cell]);
+    }
+    return out;
+}
+
 template <typename Stage>
 char_fit_result fit_ecm(const fit_target& target, const fit_options& options, Stage stage) {
     stage("dithering");
@@ -164,6 +216,10 @@ char_fit_result fit_char_screen(const rgb_image& source, const fit_options& opti
             }
         }
     }
+    std::vector<std::array<std::uint8_t, glyph_bytes>> font;
+    if (options.mode == fit_mode::petscii) {
+        font = read_font_file(options.font_path, options.half);
+    }
     stage("scaling");
     fit_target target =
         make_target(scaled_source(source, options, g), shown_colors(options.mode, options.palette));
@@ -180,6 +236,12 @@ char_fit_result fit_char_screen(const rgb_image& source, const fit_options& opti
     std::optional<glyph_screen> start =
         glyphs_of_picture(picture_of(logical, g.logical_width, g.logical_height), background);
     check(start.has_value(), "internal error: a cell holds two colours besides the background");
+    if (options.mode == fit_mode::petscii) {
+        stage("choosing glyphs");
+        glyph_screen chosen = assign_glyphs(glyph_target_of(target, background),
+                                            nearest_font_glyphs(*start, font), glyph_rounds);
+        return finish(font_char_screen(chosen, font, background));
+    }
     stage("choosing glyphs");
     glyph_screen chosen = choose_glyphs(glyph_target_of(target, background), *start,
                                         options.glyph_limit, glyph_rounds);

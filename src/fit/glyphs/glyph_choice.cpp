@@ -449,4 +449,13 @@ glyph_screen choose_glyphs(const glyph_target& target, const glyph_screen& start
     return screen;
 }
 
+glyph_screen assign_glyphs(const glyph_target& target, const glyph_screen& start, int rounds) {
+    glyph_screen screen = start;
+    for (int round = 0; round < rounds; ++round) {
+        round_state state(target, screen);
+        reassign_cells(state, terms_of_cells(state, screen), screen);
+    }
+    return screen;
+}
+
 }  // namespace zarnit
