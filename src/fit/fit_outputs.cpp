@@ -129,6 +129,7 @@ std::vector<std::uint8_t> converted_output_bytes(const fit_output& output,
         case fit_output_kind::glyphs:
         case fit_output_kind::codes:
         case fit_output_kind::colors:
+        case fit_output_kind::petscii:
             break;
     }
     throw error(output.path + ": a PNG output is not made from the converted picture");
