@@ -451,9 +451,22 @@ glyph_screen choose_glyphs(const glyph_target& target, const glyph_screen& start
 
 glyph_screen assign_glyphs(const glyph_target& target, const glyph_screen& start, int rounds) {
     glyph_screen screen = start;
+    int columns = target.width / char_width;
     for (int round = 0; round < rounds; ++round) {
-        round_state state(target, screen);
-        reassign_cells(state, terms_of_cells(state, screen), screen);
+        // Half the cells at a time, as on a chessboard: neighbours that both changed for the
+        // same error would overshoot it together.
+        for (int half = 0; half < 2; ++half) {
+            round_state state(target, screen);
+            glyph_screen next = screen;
+            reassign_cells(state, terms_of_cells(state, screen), next);
+            for (std::size_t cell = 0; cell < screen.glyph_of.size(); ++cell) {
+                int c = static_cast<int>(cell);
+                if ((c % columns + c / columns) % 2 == half) {
+                    screen.glyph_of[cell] = next.glyph_of[cell];
+                    screen.color_of[cell] = next.color_of[cell];
+                }
+            }
+        }
     }
     return screen;
 }
