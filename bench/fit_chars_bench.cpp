@@ -5,22 +5,30 @@
 // Gaussian of sigma 1 in linear light, the ratio of each character mode to its bitmap mode,
 // and the wall and processor time of every zarnit-fit run.
 //
+// PETSCII is fitted over a font of our own (block graphics, bars and scattered bits with
+// their reversed twins, like the machine's set) and compared with the plain choice of the
+// font's glyph and colour nearest to each cell (CIE76 pixel by pixel, on the background
+// zarnit-fit chose).
+//
 // usage: fit_chars_bench photo ...   (bench/fit_chars.sh runs it on the benchmark photos)
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "color/blurred_error.h"
+#include "color/lab_color.h"
+#include "color/palette.h"
 #include "common/c64.h"
 #include "fit/fit_options.h"
 #include "fit/target/picture_scaling.h"
+#include "photo_runs.h"
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
-#include "photo_runs.h"
 
 namespace {
 
@@ -53,7 +61,92 @@ const measured_mode measured_modes[] = {
     {"hires bitmap", "-h", false, nullptr},
     {"multicolor bitmap", "-mc", false, nullptr},
     {"hires chars", "-chars", true, "hires bitmap"},
+    {"multicolor chars", "-chars -mc", true, "multicolor bitmap"},
+    {"ECM", "-ecm", true, "hires bitmap"},
+    {"PETSCII", "-petscii --font font.bin", true, "nearest glyphs"},
 };
+
+// 128 glyphs of our own and their reversed twins: the 16 quadrant blocks, bars from each
+// side, checks, then scattered bits.
+std::vector<std::uint8_t> block_font() {
+    std::vector<std::uint8_t> font(2048);
+    std::uint32_t state = 7;
+    for (int code = 0; code < 128; ++code) {
+        for (int row = 0; row < 8; ++row) {
+            std::uint8_t bits = 0;
+            if (code < 16) {
+                int quadrant = (row < 4 ? 0 : 2);
+                bits = static_cast<std::uint8_t>(((code >> quadrant) & 1 ? 0xf0 : 0) |
+                                                 ((code >> (quadrant + 1)) & 1 ? 0x0f : 0));
+            } else if (code < 24) {
+                bits = row < code - 16 ? 0xff : 0;
+            } else if (code < 32) {
+                bits = static_cast<std::uint8_t>(0xff << (code - 24));
+            } else if (code == 32) {
+                bits = 0;
+            } else if (code < 36) {
+                bits = (row + code) % 2 ? 0xaa : 0x55;
+            } else {
+                state = state * 1664525u + 1013904223u;
+                bits = static_cast<std::uint8_t>(state >> 24);
+            }
+            font[static_cast<std::size_t>(code * 8 + row)] = bits;
+            font[static_cast<std::size_t>((code + 128) * 8 + row)] =
+                static_cast<std::uint8_t>(~bits);
+        }
+    }
+    return font;
+}
+
+// The plain baseline: every cell the font's glyph and colour nearest to the photo, pixel by
+// pixel, over `background`.
+rgb_image nearest_glyphs(const rgb_image& photo, const std::vector<std::uint8_t>& font,
+                         int background) {
+    rgb_image out = photo;
+    std::array<lab, 16> colors;
+    for (int c = 0; c < 16; ++c) {
+        colors[static_cast<std::size_t>(c)] =
+            rgb_to_lab(rgb_of_packed(palette[static_cast<std::size_t>(c)]));
+    }
+    for (int cell = 0; cell < 1000; ++cell) {
+        int left = cell % 40 * 8;
+        int top = cell / 40 * 8;
+        std::array<std::array<float, 16>, 64> distance;
+        for (int p = 0; p < 64; ++p) {
+            lab pixel = rgb_to_lab(photo.at(left + p % 8, top + p / 8));
+            for (int c = 0; c < 16; ++c) {
+                distance[static_cast<std::size_t>(p)][static_cast<std::size_t>(c)] =
+                    delta_e76(pixel, colors[static_cast<std::size_t>(c)]);
+            }
+        }
+        float best = 0;
+        int best_glyph = 0;
+        int best_color = 0;
+        for (int glyph = 0; glyph < 256; ++glyph) {
+            for (int color = 0; color < 16; ++color) {
+                float cost = 0;
+                for (int p = 0; p < 64; ++p) {
+                    bool set =
+                        (font[static_cast<std::size_t>(glyph * 8 + p / 8)] >> (7 - p % 8)) & 1;
+                    cost += distance[static_cast<std::size_t>(p)]
+                                    [static_cast<std::size_t>(set ? color : background)];
+                }
+                if ((glyph == 0 && color == 0) || cost < best) {
+                    best = cost;
+                    best_glyph = glyph;
+                    best_color = color;
+                }
+            }
+        }
+        for (int p = 0; p < 64; ++p) {
+            bool set = (font[static_cast<std::size_t>(best_glyph * 8 + p / 8)] >> (7 - p % 8)) & 1;
+            out.set(
+                left + p % 8, top + p / 8,
+                rgb_of_packed(palette[static_cast<std::size_t>(set ? best_color : background)]));
+        }
+    }
+    return out;
+}
 
 struct totals {
     double error = 0;
@@ -73,6 +166,12 @@ int main(int argc, char** argv) {
     }
     fs::path dir = fs::temp_directory_path() / "zarnit-chars-bench";
     fs::create_directories(dir);
+    std::vector<std::uint8_t> font = block_font();
+    {
+        std::ofstream file(dir / "font.bin", std::ios::binary);
+        file.write(reinterpret_cast<const char*>(font.data()),
+                   static_cast<std::streamsize>(font.size()));
+    }
     std::printf(
         "error: mean CIEDE2000 between the photo (cropped and scaled to 320 x 200) and\n"
         "what the screen shows, both blurred by a Gaussian of sigma 1 in linear light;\n"
@@ -94,7 +193,10 @@ int main(int argc, char** argv) {
             run_output fit = run(ZARNIT_FIT_BINARY, args, dir);
             std::string shown = "fitted.png";
             if (fit.status == 0 && mode.characters) {
-                std::vector<std::string> view = words(mode.options);
+                // A PETSCII screen is a hires character screen of the font's glyphs.
+                std::vector<std::string> view = std::string(mode.name) == "PETSCII"
+                                                    ? std::vector<std::string>{"-chars"}
+                                                    : words(mode.options);
                 std::vector<std::string> colors = shared_color_options(fit.out);
                 view.insert(view.end(), colors.begin(), colors.end());
                 view.insert(view.end(), {"fitted.chr", "shown.png"});
@@ -105,6 +207,12 @@ int main(int argc, char** argv) {
                 ++t.failures;
                 std::printf("  %s FAILED", mode.options);
                 continue;
+            }
+            if (std::string(mode.compared_with ? mode.compared_with : "") == "nearest glyphs") {
+                int background = std::stoi(fit.out.substr(fit.out.find("background: ") + 12));
+                double plain = blurred_error(picture, nearest_glyphs(picture, font, background));
+                errors_of_photo["nearest glyphs"] = plain;
+                sums["nearest glyphs"].error += plain;
             }
             double error = blurred_error(picture, read_picture((dir / shown).string()));
             errors_of_photo[mode.name] = error;
@@ -133,6 +241,10 @@ int main(int argc, char** argv) {
                     mode.compared_with ? std::to_string(t.ratio / n).substr(0, 5).c_str() : "",
                     mode.compared_with ? mode.compared_with : "", t.wall_ms / n, t.cpu_ms / n,
                     t.worst_wall_ms, t.failures ? " (some FAILED)" : "");
+    }
+    if (sums.count("nearest glyphs")) {
+        std::printf("%-20s %7.3f   (the plain baseline of PETSCII)\n", "nearest glyphs",
+                    sums["nearest glyphs"].error / photos);
     }
     return 0;
 }

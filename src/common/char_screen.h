@@ -16,6 +16,10 @@ inline constexpr int glyph_bytes = char_height;
 /// The most glyphs a character set holds: one per screen code.
 inline constexpr int most_glyphs = 256;
 
+/// ECM: the glyphs a screen code may choose (its low six bits); bits 6-7 choose the background.
+inline constexpr int ecm_glyphs = 64;
+inline constexpr int ecm_background_shift = 6;
+
 /// How the machine reads a character screen.
 enum class char_screen_kind {
     hires,       ///< every cell: glyph bit 1 shows the cell's colour RAM, 0 the background

@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "formats/char_files.h"
+#include "formats/petscii_stream.h"
 
 namespace zarnit {
 
@@ -15,6 +16,8 @@ std::vector<std::uint8_t> char_output_bytes(const fit_output& output, const char
             return screen_file_bytes(screen);
         case fit_output_kind::colors:
             return color_file_bytes(screen);
+        case fit_output_kind::petscii:
+            return petscii_stream_bytes(screen);
         default:
             break;
     }

@@ -1,14 +1,19 @@
 #include "fit/char_pipeline.h"
 
+#include <algorithm>
+#include <bit>
 #include <map>
 #include <optional>
 
 #include "color/light_mix.h"
 #include "common/error.h"
+#include "fit/glyphs/char_start.h"
 #include "fit/glyphs/glyph_codes.h"
+#include "fit/glyphs/multicolor_glyph_choice.h"
 #include "fit/plan/dither.h"
 #include "fit/search/blur_refine.h"
 #include "fit/target/one_to_one.h"
+#include "formats/font_file.h"
 #include "view/char_renderer.h"
 
 namespace zarnit {
@@ -32,21 +37,16 @@ vec3 light_of(const rgb& color) {
             static_cast<float>(srgb_to_linear(color.b))};
 }
 
+std::array<vec3, 16> light_of_colors(const fit_target& target);
+std::vector<vec3> blurred_wanted(const fit_target& target);
+
 glyph_target glyph_target_of(const fit_target& target, int background) {
     glyph_target out;
     out.width = target.width;
     out.height = target.height;
     out.background = background;
-    for (int c = 0; c < palette_size; ++c) {
-        out.light[static_cast<std::size_t>(c)] =
-            light_of(target.colors_rgb[static_cast<std::size_t>(c)]);
-    }
-    std::vector<vec3> wanted(target.pixels.size());
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        linear_rgb light = lab_to_linear(target.pixels[i]);
-        wanted[i] = {light.r, light.g, light.b};
-    }
-    out.wanted = blurred_light(std::move(wanted), target.width, target.height);
+    out.light = light_of_colors(target);
+    out.wanted = blurred_wanted(target);
     return out;
 }
 
@@ -78,12 +78,124 @@ indexed_image picture_of(const std::vector<std::uint8_t>& logical, int width, in
     return picture;
 }
 
+std::array<vec3, 16> light_of_colors(const fit_target& target) {
+    std::array<vec3, 16> light{};
+    for (int c = 0; c < palette_size; ++c) {
+        light[static_cast<std::size_t>(c)] =
+            light_of(target.colors_rgb[static_cast<std::size_t>(c)]);
+    }
+    return light;
+}
+
+std::vector<vec3> blurred_wanted(const fit_target& target) {
+    std::vector<vec3> wanted(target.pixels.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        linear_rgb light = lab_to_linear(target.pixels[i]);
+        wanted[i] = {light.r, light.g, light.b};
+    }
+    return blurred_light(std::move(wanted), target.width, target.height);
+}
+
+std::optional<char_screen> exact_char_screen(const indexed_image& picture,
+                                             const fit_options& options) {
+    switch (options.mode) {
+        case fit_mode::chars_multicolor:
+            return exact_multicolor_char_screen(picture, options.glyph_limit);
+        case fit_mode::ecm:
+            return exact_ecm_char_screen(picture, options.glyph_limit);
+        case fit_mode::petscii:
+            // The glyphs are the font's: its screens are found by the fit itself.
+            return std::nullopt;
+        default:
+            return exact_hires_char_screen(picture, options.glyph_limit);
+    }
+}
+
 char_fit_result finish(char_screen screen) {
     char_fit_result result;
     result.screen = std::move(screen);
     result.shown = render_char_screen(result.screen);
     result.output = to_output_picture(result.shown, 1);
     return result;
+}
+
+template <typename Stage>
+char_fit_result fit_multicolor_chars(fit_target& target, int background, const fit_options& options,
+                                     Stage stage) {
+    if (target.distance.empty()) {
+        measure_distances(target);
+    }
+    multicolor_glyph_target glyphs;
+    glyphs.width = target.width;
+    glyphs.height = target.height;
+    glyphs.shared = choose_multicolor_shared(target, background);
+    stage("dithering");
+    glyphs.light = light_of_colors(target);
+    glyph_screen start = multicolor_start(target, glyphs.shared, glyphs.light);
+    glyphs.wanted = blurred_wanted(target);
+    stage("choosing glyphs");
+    glyph_screen chosen =
+        choose_multicolor_glyphs(glyphs, start, options.glyph_limit, glyph_rounds);
+    return finish(char_screen_of(chosen, char_screen_kind::multicolor,
+                                 {glyphs.shared[0], glyphs.shared[1], glyphs.shared[2], 0}));
+}
+
+// Every cell's glyph of the font nearest to its bitmap (the fewest pixels apart), in the
+// bitmap's colour.
+glyph_screen nearest_font_glyphs(const glyph_screen& bitmaps,
+                                 const std::vector<std::array<std::uint8_t, glyph_bytes>>& font) {
+    glyph_screen out;
+    for (const auto& rows : font) {
+        glyph_bits bits = 0;
+        for (int y = 0; y < char_height; ++y) {
+            for (int x = 0; x < char_width; ++x) {
+                if ((rows[static_cast<std::size_t>(y)] >> (char_width - 1 - x)) & 1) {
+                    bits |= glyph_bits{1} << (y * char_width + x);
+                }
+            }
+        }
+        out.glyphs.push_back(bits);
+    }
+    for (std::size_t cell = 0; cell < bitmaps.glyph_of.size(); ++cell) {
+        glyph_bits wanted = bitmaps.glyphs[static_cast<std::size_t>(bitmaps.glyph_of[cell])];
+        int best = 0;
+        for (std::size_t g = 1; g < out.glyphs.size(); ++g) {
+            if (std::popcount(out.glyphs[g] ^ wanted) <
+                std::popcount(out.glyphs[static_cast<std::size_t>(best)] ^ wanted)) {
+                best = static_cast<int>(g);
+            }
+        }
+        out.glyph_of.push_back(best);
+        out.color_of.push_back(bitmaps.color_of[cell]);
+    }
+    return out;
+}
+
+// The screen of a font's glyphs: codes are the glyphs' places in the font, which the screen
+// holds whole.
+char_screen font_char_screen(const glyph_screen& screen,
+                             const std::vector<std::array<std::uint8_t, glyph_bytes>>& font,
+                             int background) {
+    char_screen out;
+    out.kind = char_screen_kind::hires;
+    out.backgrounds[0] = background;
+    out.glyphs = font;
+    for (std::size_t cell = 0; cell < screen.glyph_of.size(); ++cell) {
+        out.codes[cell] = static_cast<std::uint8_t>(screen.glyph_of[cell]);
+        out.colors[cell] = static_cast<std::uint8_t>(screen.color_of[cell]);
+    }
+    return out;
+}
+
+template <typename Stage>
+char_fit_result fit_ecm(const fit_target& target, const fit_options& options, Stage stage) {
+    stage("dithering");
+    ecm_start_screen start = ecm_start(target, light_of_colors(target));
+    glyph_target glyphs = glyph_target_of(target, start.backgrounds[0]);
+    stage("choosing glyphs");
+    glyph_screen chosen = choose_glyphs(glyphs, start.screen,
+                                        std::min(options.glyph_limit, ecm_glyphs), glyph_rounds);
+    return finish(ecm_char_screen(chosen, start.backgrounds));
 }
 
 }  // namespace
@@ -98,22 +210,38 @@ char_fit_result fit_char_screen(const rgb_image& source, const fit_options& opti
     fit_geometry g = geometry_for(options);
     if (takes_one_to_one(source, options, g) && default_tone(options.tone)) {
         if (auto logical = exact_palette_pixels(source, g)) {
-            if (auto screen = exact_hires_char_screen(
-                    picture_of(*logical, g.logical_width, g.logical_height), options.glyph_limit)) {
+            indexed_image picture = picture_of(*logical, g.logical_width, g.logical_height);
+            if (auto screen = exact_char_screen(picture, options)) {
                 return finish(std::move(*screen));
             }
         }
+    }
+    std::vector<std::array<std::uint8_t, glyph_bytes>> font;
+    if (options.mode == fit_mode::petscii) {
+        font = read_font_file(options.font_path, options.half);
     }
     stage("scaling");
     fit_target target =
         make_target(scaled_source(source, options, g), shown_colors(options.mode, options.palette));
     stage("choosing colours");
+    if (options.mode == fit_mode::ecm) {
+        return fit_ecm(target, options, stage);
+    }
     int background = choose_shared_colors(target, g, fit_mode::escos_hires).at(0);
+    if (options.mode == fit_mode::chars_multicolor) {
+        return fit_multicolor_chars(target, background, options, stage);
+    }
     stage("dithering");
     std::vector<std::uint8_t> logical = cell_bitmaps(target, g, options.dither, background);
     std::optional<glyph_screen> start =
         glyphs_of_picture(picture_of(logical, g.logical_width, g.logical_height), background);
     check(start.has_value(), "internal error: a cell holds two colours besides the background");
+    if (options.mode == fit_mode::petscii) {
+        stage("choosing glyphs");
+        glyph_screen chosen = assign_glyphs(glyph_target_of(target, background),
+                                            nearest_font_glyphs(*start, font), glyph_rounds);
+        return finish(font_char_screen(chosen, font, background));
+    }
     stage("choosing glyphs");
     glyph_screen chosen = choose_glyphs(glyph_target_of(target, background), *start,
                                         options.glyph_limit, glyph_rounds);

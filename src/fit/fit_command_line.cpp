@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/c64.h"
+#include "common/char_screen.h"
 #include "common/error.h"
 #include "modes/mode_table.h"
 
@@ -25,14 +26,17 @@ struct mode_flags {
     /// multicolor characters).
     const character_option* characters = nullptr;
     bool glyph_limit_given = false;
+    bool font_half_given = false;
 };
 
+// Any whole number from 1 up is read here; the mode's own limit is checked once the mode
+// is known.
 int parse_glyph_limit(const std::string& text) {
     double value = parse_number("--chars", text);
-    if (value < 1 || value > 256 || value != std::floor(value)) {
+    if (value < 1 || value != std::floor(value)) {
         throw error("option --chars expects a number of glyphs from 1 to 256");
     }
-    return static_cast<int>(value);
+    return value > 1e6 ? 1000000 : static_cast<int>(value);
 }
 
 // The character modes: -chars takes -h or -mc beside it; -ecm and -petscii stand alone.
@@ -41,6 +45,9 @@ fit_mode resolve_character_mode(const mode_flags& flags) {
     std::string flag = flags.characters->flag;
     if (flags.escos) {
         throw error("-e and -e2 do not combine with " + flag);
+    }
+    if (chosen == fit_mode::chars_hires && flags.kind == fit_mode::multicolor) {
+        return fit_mode::chars_multicolor;
     }
     if (flags.kind != fit_mode::hires) {
         throw error(zarnit_mode_options(flags.kind, false) + " does not combine with " + flag);
@@ -102,6 +109,22 @@ fit_mode resolve_mode(const mode_flags& flags) {
     return flags.kind;
 }
 
+// -petscii takes its glyphs from --font, which no other mode reads.
+void check_font_options(const fit_options& options, const mode_flags& flags) {
+    bool petscii = options.mode == fit_mode::petscii;
+    if (petscii && options.font_path.empty()) {
+        throw error("-petscii needs the machine's character set: give it with --font FILE");
+    }
+    if (!petscii && (!options.font_path.empty() || flags.font_half_given)) {
+        throw error(
+            std::string(options.font_path.empty() ? "option --font-half" : "option --font") +
+            " applies to the -petscii mode only");
+    }
+    if (petscii && flags.glyph_limit_given) {
+        throw error("option --chars: the -petscii mode shows the 256 glyphs of --font");
+    }
+}
+
 // A screen of characters is the machine's 40 x 25 cells.
 void check_character_options(const fit_options& options) {
     if (!is_character_mode(options.mode)) {
@@ -116,6 +139,12 @@ void check_character_options(const fit_options& options) {
     }
     if (!options.compare_path.empty()) {
         throw error("option --compare: the " + mode + " mode has no comparison");
+    }
+    if (options.mode == fit_mode::ecm && options.glyph_limit > ecm_glyphs) {
+        throw error("option --chars: the " + mode + " mode shows at most 64 glyphs");
+    }
+    if (options.glyph_limit > most_glyphs) {
+        throw error("option --chars expects a number of glyphs from 1 to 256");
     }
 }
 
@@ -156,6 +185,15 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
         } else if (arg == "--chars") {
             options.glyph_limit = parse_glyph_limit(value());
             flags.glyph_limit_given = true;
+        } else if (arg == "--font") {
+            options.font_path = value();
+        } else if (arg == "--font-half") {
+            std::string half = value();
+            if (half != "upper" && half != "lower") {
+                throw error("option --font-half expects upper or lower, not '" + half + "'");
+            }
+            options.half = half == "upper" ? font_half::upper : font_half::lower;
+            flags.font_half_given = true;
         } else if (arg == "--fit") {
             options.scale = scale_kind::fit;
             options.scale_chosen = true;
@@ -199,6 +237,10 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
         throw error("expected an input picture and at least one output file; see --help");
     }
     options.mode = resolve_mode(flags);
+    check_font_options(options, flags);
+    if (options.mode == fit_mode::ecm && !flags.glyph_limit_given) {
+        options.glyph_limit = ecm_glyphs;
+    }
     check_character_options(options);
     options.halve_width = flags.halve_width;
     options.input_path = files[0];
@@ -221,6 +263,7 @@ std::string fit_usage() {
            "  .chr .scr .col   character modes: the glyphs (8 bytes each, in code order), the\n"
            "               1000 screen codes and the 1000 colour RAM values; the shared\n"
            "               colours are printed (background: n)\n"
+           "  .seq        -petscii: the screen as PETSCII codes, colour and reverse codes\n"
            "\n"
            "Mode (as zarnit's options; default -h):\n"
            "  -h -mc -fli -mci -ass   hires, multicolor, FLI, MCI, Asslace (320 x 200)\n"
@@ -228,6 +271,17 @@ std::string fit_usage() {
            "                          with -e the output is twice as wide, as zarnit halves it\n"
            "  -chars [--chars N]      hires characters: at most N glyphs (default 256), each\n"
            "                          cell one glyph in its own colour over one background\n"
+           "  -chars -mc [--chars N]  multicolor characters: colour RAM 8-15 makes a cell\n"
+           "                          double-wide pixels of the background, d022, d023 and\n"
+           "                          its colour 0-7, below 8 hires (d022: n, d023: n printed)\n"
+           "  -ecm [--chars N]        extended background colours: at most N glyphs (default\n"
+           "                          and most 64), each cell one of four backgrounds and its\n"
+           "                          own colour (d022: n, d023: n, d024: n printed)\n"
+           "  -petscii --font FILE [--font-half upper|lower]\n"
+           "                          the machine's own glyphs, from FILE: a 4096-byte\n"
+           "                          character ROM image (the half chosen; default upper) or\n"
+           "                          2048 bytes of 256 glyphs; each cell a code and colour\n"
+           "                          over one background; .seq: the screen as a PETSCII stream\n"
            "Geometry:\n"
            "  --fit | --fill | --stretch   keep all (bars), crop, or distort; default --fit, but\n"
            "                               a picture of the output's size is taken 1:1\n"

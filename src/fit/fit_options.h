@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/font_file.h"
 #include "modes/mode_table.h"
 
 namespace zarnit {
@@ -55,6 +56,9 @@ struct fit_options {
     bool one_background = false;
     /// --chars N: the most glyphs a character mode's set may hold (at most 256; 64 in ECM).
     int glyph_limit = 256;
+    /// -petscii: --font FILE, the character set, and --font-half, which half of a ROM image.
+    std::string font_path;
+    font_half half = font_half::upper;
     bool show_help = false;
     bool show_version = false;
 };

@@ -46,12 +46,14 @@ fit_output fit_output_of(const std::string& path) {
         output.kind = fit_output_kind::codes;
     } else if (extension == ".col") {
         output.kind = fit_output_kind::colors;
+    } else if (extension == ".seq") {
+        output.kind = fit_output_kind::petscii;
     } else if (editor_format_of_path(path, output.format)) {
         output.kind = fit_output_kind::editor;
     } else {
         throw error(path +
                     ": unknown output format; use .png, .kla, .ocp, .art, .bml, .mci, .prg, "
-                    ".d64, .chr, .scr or .col");
+                    ".d64, .chr, .scr, .col or .seq");
     }
     return output;
 }
@@ -84,12 +86,20 @@ void check_fit_output(const fit_output& output, fit_mode mode, bool halve_width)
                             mode_words(mode, halve_width));
             }
             return;
+        case fit_output_kind::petscii:
+            if (mode != fit_mode::petscii) {
+                throw error(output.path +
+                            ": PETSCII streams (.seq) hold the -petscii mode, "
+                            "not pictures of " +
+                            mode_words(mode, halve_width));
+            }
+            return;
     }
 }
 
 bool is_char_output(const fit_output& output) {
     return output.kind == fit_output_kind::glyphs || output.kind == fit_output_kind::codes ||
-           output.kind == fit_output_kind::colors;
+           output.kind == fit_output_kind::colors || output.kind == fit_output_kind::petscii;
 }
 
 bool needs_conversion(const fit_output& output) {
@@ -119,6 +129,7 @@ std::vector<std::uint8_t> converted_output_bytes(const fit_output& output,
         case fit_output_kind::glyphs:
         case fit_output_kind::codes:
         case fit_output_kind::colors:
+        case fit_output_kind::petscii:
             break;
     }
     throw error(output.path + ": a PNG output is not made from the converted picture");

@@ -13,13 +13,14 @@ namespace zarnit {
 
 /// What zarnit-fit writes to an output, chosen by the file's extension.
 enum class fit_output_kind {
-    png,     ///< the fitted picture, for zarnit
-    editor,  ///< a paint program's file of the converted picture
-    prg,     ///< the display program: crunched, or as `zarnit -p` makes it (--no-crunch)
-    d64,     ///< a 1541 disk image holding the display program
-    glyphs,  ///< a character mode's glyphs (.chr)
-    codes,   ///< a character mode's screen codes (.scr)
-    colors,  ///< a character mode's colour RAM (.col)
+    png,      ///< the fitted picture, for zarnit
+    editor,   ///< a paint program's file of the converted picture
+    prg,      ///< the display program: crunched, or as `zarnit -p` makes it (--no-crunch)
+    d64,      ///< a 1541 disk image holding the display program
+    glyphs,   ///< a character mode's glyphs (.chr)
+    codes,    ///< a character mode's screen codes (.scr)
+    colors,   ///< a character mode's colour RAM (.col)
+    petscii,  ///< a PETSCII screen's stream of codes (.seq)
 };
 
 /// One output of zarnit-fit.
@@ -37,7 +38,7 @@ fit_output fit_output_of(const std::string& path);
 /// file, its format and the mode.
 void check_fit_output(const fit_output& output, fit_mode mode, bool halve_width);
 
-/// Whether the output holds a character mode's data (.chr, .scr, .col).
+/// Whether the output holds a character mode's data (.chr, .scr, .col, .seq).
 bool is_char_output(const fit_output& output);
 
 /// Whether the output is made from zarnit's conversion of the fitted picture (all but .png).

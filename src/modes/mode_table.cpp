@@ -37,13 +37,15 @@ using fm = fit_mode;
 using routine = display_routine;
 using renderer = preview_renderer;
 
-constexpr std::array<character_option, 1> character_option_table = {{
+constexpr std::array<character_option, 3> character_option_table = {{
     {"-chars", fit_mode::chars_hires},
+    {"-ecm", fit_mode::ecm},
+    {"-petscii", fit_mode::petscii},
 }};
 
 // The studio's order. The character modes come last, so that a bitmap mode's conversion
 // options find their own row first.
-const std::array<mode_row, 10> row_table = {{
+const std::array<mode_row, 13> row_table = {{
     {fm::hires, false, "-h", "hires", "hires", dm::hires, false, false, cw, ch, 1, false,
      routine::hires, art_studio, raw_layout::hires, renderer::hires},
     {fm::multicolor, false, "-mc", "multicolor", "multicolor", dm::multicolor, false, false, cw, ch,
@@ -67,6 +69,14 @@ const std::array<mode_row, 10> row_table = {{
     {fm::chars_hires, false, "-chars", "chars-hires", "hires characters", dm::hires, false, false,
      cw, ch, 1, false, routine::characters, no_editor, raw_layout::characters,
      renderer::characters},
+    {fm::chars_multicolor, false, "-chars -mc", "chars-multicolor", "multicolor characters",
+     dm::multicolor, false, false, cw, ch, 1, false, routine::characters, no_editor,
+     raw_layout::characters, renderer::characters},
+    {fm::ecm, false, "-ecm", "ecm", "ECM", dm::hires, false, false, cw, ch, 1, false,
+     routine::characters, no_editor, raw_layout::characters, renderer::characters},
+    // The studio offers PETSCII only when its server was given a font.
+    {fm::petscii, false, "-petscii", nullptr, "PETSCII", dm::hires, false, false, cw, ch, 1, false,
+     routine::characters, no_editor, raw_layout::characters, renderer::characters},
 }};
 
 }  // namespace

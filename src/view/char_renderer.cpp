@@ -7,7 +7,6 @@ namespace {
 
 // In ECM the two top bits of a screen code choose the background and the rest the glyph.
 constexpr int ecm_glyph_mask = 0x3f;
-constexpr int ecm_background_shift = 6;
 // Colour RAM bit 3 makes a cell multicolor; the low three bits are its own colour.
 constexpr int multicolor_cell_bit = 8;
 constexpr int multicolor_cell_color = 7;

@@ -29,14 +29,20 @@ char_screen read_char_screen_files(const view_settings& view) {
               !conversion.unique_chars && conversion.mode != display_mode::fli &&
               conversion.custom_height == 0,
           "zarnit-view: -chars takes only -mc of the mode options");
-    char_screen_kind kind = conversion.mode == display_mode::multicolor
+    check(!view.ecm || conversion.mode == display_mode::hires,
+          "zarnit-view: -ecm takes none of the mode options");
+    char_screen_kind kind = view.ecm ? char_screen_kind::ecm
+                            : conversion.mode == display_mode::multicolor
                                 ? char_screen_kind::multicolor
                                 : char_screen_kind::hires;
     std::array<int, 4> backgrounds{};
     backgrounds[0] = required_color(conversion.bg_color, "-bg", "background");
-    if (kind == char_screen_kind::multicolor) {
+    if (kind != char_screen_kind::hires) {
         backgrounds[1] = required_color(view.d022_color, "-d022", "d022");
         backgrounds[2] = required_color(view.d023_color, "-d023", "d023");
+    }
+    if (kind == char_screen_kind::ecm) {
+        backgrounds[3] = required_color(view.d024_color, "-d024", "d024");
     }
     return read_char_files(char_files_beside(view.picture), kind, backgrounds);
 }

@@ -28,6 +28,8 @@ const char* const view_usage_text =
     "   (PICTURE may name any of them); -bg n: the colour it printed as \"background\"\n"
     "   A display program (.prg) of a character screen from zarnit-fit shows as it is.\n"
     "-chars -mc: multicolor characters; -d022 n, -d023 n: their two shared colours\n"
+    "-ecm: an ECM character screen of zarnit-fit (files as -chars); -bg n, -d022 n,\n"
+    "   -d023 n, -d024 n: its four backgrounds\n"
     "-s: hires with sprite overlays\n"
     "-u: unique chars with map file\n"
     "-y n: custom char/sprite height\n"
@@ -147,10 +149,13 @@ bool apply_option(const std::string& option, argument_reader& arguments, view_se
         apply_mode_option(*mode, conversion);
     } else if (find_character_option(option)) {
         view.characters = true;
+        view.ecm = view.ecm || option == "-ecm";
     } else if (option == "-d022") {
         view.d022_color = arguments.value_of(option, 0, last_color);
     } else if (option == "-d023") {
         view.d023_color = arguments.value_of(option, 0, last_color);
+    } else if (option == "-d024") {
+        view.d024_color = arguments.value_of(option, 0, last_color);
     } else if (option == "-s") {
         conversion.sprite_overlays = true;
     } else if (option == "-u") {

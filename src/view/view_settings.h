@@ -17,9 +17,13 @@ struct view_settings {
     /// -chars: a character screen of zarnit-fit (.chr, .scr, .col), hires or with -mc
     /// multicolor.
     bool characters = false;
-    /// $D022 and $D023 of a multicolor character screen; no_color when absent.
+    /// -ecm: the character screen is in extended background colour mode.
+    bool ecm = false;
+    /// $D022 and $D023 of a multicolor or ECM character screen, $D024 of an ECM one;
+    /// no_color when absent.
     int d022_color = no_color;
     int d023_color = no_color;
+    int d024_color = no_color;
     int frame = 0;              ///< two-frame modes: 1 or 2 renders one frame, 0 their average
     int show_picture = 1;       ///< a show of zarnit-show: the picture to render, from 1
     int scale = 1;              ///< integer enlargement of the written picture

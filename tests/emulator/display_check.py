@@ -339,10 +339,24 @@ def fitted_char_screen(args, picture, name, work):
     else:
         shutil.copy(os.path.abspath(picture), source)
     files = [name + ext for ext in (".prg", ".chr", ".scr", ".col")]
+    if "-petscii" in options and "--font" not in options:
+        # A set of 256 glyphs of our own: scattered bits, reversed in the upper half.
+        font = os.path.join(work, "font.bin")
+        rng = random.Random("font")
+        glyphs = bytearray(2048)
+        for code in range(128):
+            for row in range(8):
+                bits = 0 if code == 32 else rng.randrange(256)
+                glyphs[code * 8 + row] = bits
+                glyphs[(code + 128) * 8 + row] = 255 - bits
+        with open(font, "wb") as f:
+            f.write(glyphs)
+        options = options + ["--font", font]
     r = run([fit] + options + [source, name] + files, work)
     if r.returncode != 0:
         raise Failed("zarnit-fit: %s" % r.stderr.strip())
-    view_options = ["-chars"] + [o for o in options if o == "-mc"]
+    view_options = ["-ecm"] if "-ecm" in options else \
+        ["-chars"] + [o for o in options if o == "-mc"]
     for register, value in re.findall(r"(background|d022|d023|d024): (\d+)", r.stdout):
         view_options += ["-bg" if register == "background" else "-" + register, value]
     return [rendered(view, view_options, name + ".chr", os.path.join(work, "view.png"), work)]
@@ -352,7 +366,7 @@ def check(args):
     zarnit, view, acme, first_frame, keep = args["zarnit"], args["view"], args["acme"], \
         args["frame"], args["keep"]
     picture, options = args["picture"], args["options"]
-    if "-chars" in options:
+    if "-chars" in options or "-ecm" in options or "-petscii" in options:
         mode = ["-chars"]
     else:
         mode = [o for o in options if o in MODES]

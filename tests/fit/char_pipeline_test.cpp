@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,12 +37,14 @@ testing_support::run_result run_view(const std::vector<std::string>& args,
     return run_program(ZARNIT_VIEW_BINARY, args, dir.path().string());
 }
 
-// "background: 6\n" as zarnit-fit prints it, as zarnit-view's options.
+// The shared colours as zarnit-fit prints them ("background: 6\n", "d022: 2\n", ...), as
+// zarnit-view's options.
 std::vector<std::string> view_colors(const std::string& printed) {
     std::vector<std::string> options;
-    std::size_t at = printed.find("background: ");
-    if (at != std::string::npos) {
-        options = {"-bg", std::to_string(std::stoi(printed.substr(at + 12)))};
+    std::istringstream lines(printed);
+    for (std::string name, value; lines >> name >> value;) {
+        options.push_back(name == "background:" ? "-bg" : "-" + name.substr(0, name.size() - 1));
+        options.push_back(value);
     }
     return options;
 }
@@ -77,7 +81,13 @@ TEST_P(CharFitRoundTrip, ViewOfTheFilesIsTheFittedPicture) {
                 {"in.png", "out.png", "out.chr", "out.scr", "out.col", "out.prg", "out.d64"});
     auto fit = run_fit(args, dir);
     ASSERT_EQ(fit.exit_status, 0) << fit.err;
-    std::vector<std::string> view = {"-chars"};
+    auto given = [&](const char* option) {
+        return std::find(c.options.begin(), c.options.end(), option) != c.options.end();
+    };
+    std::vector<std::string> view = {given("-ecm") ? "-ecm" : "-chars"};
+    if (given("-mc")) {
+        view.push_back("-mc");
+    }
     for (const std::string& option : view_colors(fit.out)) {
         view.push_back(option);
     }
@@ -90,10 +100,21 @@ TEST_P(CharFitRoundTrip, ViewOfTheFilesIsTheFittedPicture) {
     EXPECT_LE(glyphs.size(), c.most_glyphs * 8);
     std::vector<std::uint8_t> codes = file_bytes(dir.file("out.scr"));
     ASSERT_EQ(codes.size(), 1000u);
+    if (given("-ecm")) {
+        // Bits 6-7 choose the background, the rest the glyph.
+        for (std::uint8_t& code : codes) {
+            code &= 0x3f;
+        }
+    }
     expect_codes_in_first_use_order(codes, glyphs.size() / 8);
     for (std::uint8_t color : file_bytes(dir.file("out.col"))) {
         ASSERT_LT(color, 16);
     }
+    // The display program shows the same screen.
+    auto program = run_view({"out.prg", "program.png"}, dir);
+    ASSERT_EQ(program.exit_status, 0) << program.err;
+    EXPECT_EQ(read_picture(dir.file("program.png")).pixels,
+              read_picture(dir.file("out.png")).pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(limit_case{"Default", {"-chars"}, 256},
                     limit_case{"SixteenGlyphs", {"-chars", "--chars", "16"}, 16},
                     limit_case{"OneGlyph", {"-chars", "--chars", "1"}, 1},
-                    limit_case{"Ordered", {"-chars", "--dither", "bayer4"}, 256}),
+                    limit_case{"Ordered", {"-chars", "--dither", "bayer4"}, 256},
+                    limit_case{"Multicolor", {"-chars", "-mc"}, 256},
+                    limit_case{"MulticolorSixteenGlyphs", {"-mc", "-chars", "--chars", "16"}, 16},
+                    limit_case{"MulticolorOneGlyph", {"-chars", "-mc", "--chars", "1"}, 1},
+                    limit_case{"Ecm", {"-ecm"}, 64},
+                    limit_case{"EcmEightGlyphs", {"-ecm", "--chars", "8"}, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A 320 x 200 screen of a few glyphs in several colours over blue.
@@ -164,23 +190,106 @@ TEST(CharFit, SixteenGlyphsConvertWithUniqueCells) {
 
 TEST(CharFit, SameOnAnyNumberOfThreads) {
     rgb_image source = testing_support::photo_like_picture(320, 200, 11);
-    fit_options options;
-    options.mode = fit_mode::chars_hires;
-    options.glyph_limit = 64;
-    char_fit_result one;
-    {
-        task_thread_limit limit(1);
-        one = fit_char_screen(source, options);
+    for (fit_mode mode : {fit_mode::chars_hires, fit_mode::chars_multicolor, fit_mode::ecm}) {
+        fit_options options;
+        options.mode = mode;
+        options.glyph_limit = 64;
+        char_fit_result one;
+        {
+            task_thread_limit limit(1);
+            one = fit_char_screen(source, options);
+        }
+        char_fit_result many;
+        {
+            task_thread_limit limit(4);
+            many = fit_char_screen(source, options);
+        }
+        EXPECT_EQ(one.screen.glyphs, many.screen.glyphs);
+        EXPECT_EQ(one.screen.codes, many.screen.codes);
+        EXPECT_EQ(one.screen.colors, many.screen.colors);
+        EXPECT_EQ(one.screen.backgrounds, many.screen.backgrounds);
+        EXPECT_LE(one.screen.glyphs.size(), 64u);
     }
-    char_fit_result many;
-    {
-        task_thread_limit limit(4);
-        many = fit_char_screen(source, options);
+}
+
+// A multicolor character screen over blue ($D021), light red and light grey ($D022, $D023):
+// hires cells of a shape in colours 0-7 beside multicolor cells of stripes of double-wide
+// pixels that show all four colours.
+indexed_image multicolor_screen_picture() {
+    indexed_image picture = screen_picture();
+    const int stripes[4] = {6, 10, 15, 5};
+    for (int cell = 0; cell < 1000; cell += 3) {
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                int color = stripes[(x / 2 + y + cell) % 4];
+                picture.set(cell % 40 * 8 + x, cell / 40 * 8 + y, color);
+            }
+        }
     }
-    EXPECT_EQ(one.screen.glyphs, many.screen.glyphs);
-    EXPECT_EQ(one.screen.codes, many.screen.codes);
-    EXPECT_EQ(one.screen.colors, many.screen.colors);
-    EXPECT_LE(one.screen.glyphs.size(), 64u);
+    for (int cell = 0; cell < 1000; ++cell) {
+        if (cell % 3 == 0) {
+            continue;
+        }
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                if (picture.at(cell % 40 * 8 + x, cell / 40 * 8 + y) != 6) {
+                    picture.set(cell % 40 * 8 + x, cell / 40 * 8 + y, cell * 5 % 8);
+                }
+            }
+        }
+    }
+    return picture;
+}
+
+TEST(CharFit, MulticolorScreenPassesUnchanged) {
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), palette_colors(multicolor_screen_picture()));
+    auto fit =
+        run_fit({"-chars", "-mc", "in.png", "out.png", "out.chr", "out.scr", "out.col"}, dir);
+    ASSERT_EQ(fit.exit_status, 0) << fit.err;
+    EXPECT_EQ(fit.out, "background: 6\nd022: 10\nd023: 15\n");
+    EXPECT_EQ(read_picture(dir.file("out.png")).pixels, read_picture(dir.file("in.png")).pixels);
+    std::set<int> kinds;
+    for (std::uint8_t color : file_bytes(dir.file("out.col"))) {
+        kinds.insert(color >= 8);
+    }
+    EXPECT_EQ(kinds.size(), 2u) << "both hires and multicolor cells";
+    auto shown = run_view(
+        {"-chars", "-mc", "-bg", "6", "-d022", "10", "-d023", "15", "out.scr", "shown.png"}, dir);
+    ASSERT_EQ(shown.exit_status, 0) << shown.err;
+    EXPECT_EQ(read_picture(dir.file("shown.png")).pixels, read_picture(dir.file("in.png")).pixels);
+}
+
+// An ECM screen: the hires screen's shapes in any colour over four backgrounds, the
+// backgrounds row by row, and cells solid in a fifth colour (full glyphs).
+indexed_image ecm_screen_picture() {
+    const int backgrounds[4] = {6, 0, 9, 14};
+    indexed_image source = screen_picture();
+    indexed_image picture(320, 200, 0);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            int cell = y / 8 * 40 + x / 8;
+            int pixel = source.at(x, y);
+            int background = backgrounds[y / 8 % 4];
+            picture.set(x, y, cell % 11 == 0 ? 3 : pixel == 6 ? background : pixel);
+        }
+    }
+    return picture;
+}
+
+TEST(CharFit, EcmScreenPassesUnchanged) {
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), palette_colors(ecm_screen_picture()));
+    auto fit = run_fit({"-ecm", "in.png", "out.png", "out.chr", "out.scr", "out.col"}, dir);
+    ASSERT_EQ(fit.exit_status, 0) << fit.err;
+    EXPECT_EQ(fit.out, "background: 0\nd022: 6\nd023: 9\nd024: 14\n");
+    EXPECT_EQ(read_picture(dir.file("out.png")).pixels, read_picture(dir.file("in.png")).pixels);
+    EXPECT_LE(file_bytes(dir.file("out.chr")).size(), 64u * 8);
+    auto shown = run_view(
+        {"-ecm", "-bg", "0", "-d022", "6", "-d023", "9", "-d024", "14", "out.scr", "shown.png"},
+        dir);
+    ASSERT_EQ(shown.exit_status, 0) << shown.err;
+    EXPECT_EQ(read_picture(dir.file("shown.png")).pixels, read_picture(dir.file("in.png")).pixels);
 }
 
 struct refusal_case {
@@ -228,7 +337,32 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-chars", "-e", "in.png", "first.png"},
                      "-e and -e2 do not combine with -chars"},
         refusal_case{
-            "Fli", {"-fli", "-chars", "in.png", "first.png"}, "-fli does not combine with -chars"}),
+            "Fli", {"-fli", "-chars", "in.png", "first.png"}, "-fli does not combine with -chars"},
+        refusal_case{"MulticolorOtherSize",
+                     {"-chars", "-mc", "--size", "160x200", "in.png", "first.png"},
+                     "option --size: the -chars -mc mode shows 320 x 200 pixels only"},
+        refusal_case{"MulticolorSprites",
+                     {"-e", "-mc", "-chars", "in.png", "first.png"},
+                     "-e and -e2 do not combine with -chars"},
+        refusal_case{"EcmGlyphLimit",
+                     {"-ecm", "--chars", "300", "in.png", "first.png"},
+                     "option --chars: the -ecm mode shows at most 64 glyphs"},
+        refusal_case{"EcmJustOverItsGlyphLimit",
+                     {"-ecm", "--chars", "65", "in.png", "first.png"},
+                     "option --chars: the -ecm mode shows at most 64 glyphs"},
+        refusal_case{"GlyphLimitOverAnySet",
+                     {"-chars", "--chars", "300", "in.png", "first.png"},
+                     "option --chars expects a number of glyphs from 1 to 256"},
+        refusal_case{"EcmMulticolor",
+                     {"-ecm", "-mc", "in.png", "first.png"},
+                     "-mc does not combine with -ecm"},
+        refusal_case{"EcmAndChars",
+                     {"-chars", "-ecm", "in.png", "first.png"},
+                     "-chars does not combine with -ecm"},
+        refusal_case{"MulticolorEditorFile",
+                     {"-chars", "-mc", "in.png", "first.png", "out.kla"},
+                     "out.kla: Koala Paint files (.kla) cannot hold pictures of the -chars -mc "
+                     "mode"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -209,7 +209,7 @@ TEST(FitOutputs, RefusedOutputsStopTheRunBeforeAnyFile) {
          "zarnit-fit: out.d64: there is no display program for pictures of the -e -mc mode\n"},
         {{"-mc", "in.png", "out.png", "out.koa"},
          "zarnit-fit: out.koa: unknown output format; use .png, .kla, .ocp, .art, .bml, .mci, "
-         ".prg, .d64, .chr, .scr or .col\n"},
+         ".prg, .d64, .chr, .scr, .col or .seq\n"},
     };
     for (const refused_case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -32,6 +32,11 @@ TEST(ModeTable, EveryRowsOptionsParseBackToIt) {
             zarnit_line.push_back(word);
             fit_line.push_back(word.c_str());
         }
+        if (row.kind == fit_mode::petscii) {
+            // Its glyphs come from a font; the parser only takes the file's name.
+            fit_line.push_back("--font");
+            fit_line.push_back("font.bin");
+        }
         fit_line.push_back("in.png");
         fit_line.push_back("out.png");
         SCOPED_TRACE(std::string(row.options));

@@ -141,11 +141,12 @@ std::vector<std::string> printed_colors(const std::string& out) {
 // What zarnit and zarnit-view make of a fitted picture in `dir`: the preview's PNG.
 std::string command_line_view(scoped_temp_dir& dir, const std::vector<std::string>& mode_options,
                               const std::string& fitted) {
-    if (mode_options.front() == "-chars") {
+    if (mode_options.front() == "-chars" || mode_options.front() == "-ecm") {
         // A character screen's picture is fitted unchanged once more; its display program
         // carries what zarnit-view needs.
-        run_result again =
-            run_program(ZARNIT_FIT_BINARY, {"-chars", fitted, "again.prg"}, dir.path().string());
+        std::vector<std::string> again_args = mode_options;
+        again_args.insert(again_args.end(), {fitted, "again.prg"});
+        run_result again = run_program(ZARNIT_FIT_BINARY, again_args, dir.path().string());
         EXPECT_EQ(again.exit_status, 0) << again.err;
         run_result viewed =
             run_program(ZARNIT_VIEW_BINARY, {"again.prg", "view.png"}, dir.path().string());
@@ -213,6 +214,8 @@ const mode_case mode_cases[] = {
     {"EscosHires", "escos-hires", {"-e"}, {"-e"}, "", false},
     {"EscosMulticolor", "escos-multicolor", {"-e", "-mc"}, {"-e", "-mc"}, "", false},
     {"CharsHires", "chars-hires", {"-chars"}, {"-chars"}, "", true},
+    {"CharsMulticolor", "chars-multicolor", {"-chars", "-mc"}, {"-chars", "-mc"}, "", true},
+    {"Ecm", "ecm", {"-ecm"}, {"-ecm"}, "", true},
 };
 
 class StudioAsItIs : public StudioServer, public testing::WithParamInterface<mode_case> {
@@ -319,7 +322,7 @@ TEST_F(StudioServer, ServesThePageItsFilesAndThePalette) {
         EXPECT_THAT(page->body, testing::HasSubstr(fixed));
     }
     for (const char* mode : {"hires", "multicolor", "fli", "mci", "asslace", "escos-hires",
-                             "escos-multicolor", "chars-hires"}) {
+                             "escos-multicolor", "chars-hires", "chars-multicolor", "ecm"}) {
         EXPECT_THAT(page->body, testing::HasSubstr("value=\"" + std::string(mode) + "\""));
     }
     EXPECT_EQ(get("/studio.js")->get_header_value("Content-Type"),

@@ -54,6 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-chars", "-mc", "-bg", "0", "-d023", "5", "q.chr", "out.png"},
                      "zarnit-view: this character screen shows a shared colour: give the one "
                      "that zarnit-fit printed as \"d022\" with -d022 n"},
+        refusal_case{"EcmWithoutItsFourthBackground",
+                     {"-ecm", "-bg", "0", "-d022", "1", "-d023", "5", "q.chr", "out.png"},
+                     "zarnit-view: this character screen shows a shared colour: give the one "
+                     "that zarnit-fit printed as \"d024\" with -d024 n"},
+        refusal_case{"EcmMulticolor",
+                     {"-ecm", "-mc", "-bg", "0", "-d022", "1", "-d023", "5", "-d024", "7", "q.chr",
+                      "out.png"},
+                     "zarnit-view: -ecm takes none of the mode options"},
         refusal_case{"OtherMode",
                      {"-chars", "-fli", "-bg", "0", "q.chr", "out.png"},
                      "zarnit-view: -chars takes only -mc of the mode options"},
@@ -86,6 +94,25 @@ TEST(CharView, MulticolorCellsShowTheSharedColours) {
     rgb_image shown = read_picture(dir.file("out.png"));
     for (const rgb& pixel : shown.pixels) {
         ASSERT_EQ(pixel, rgb_of_packed(palette[2]));
+    }
+}
+
+// In ECM a screen code's bits 6-7 choose the background: code $C1 shows glyph 1 over $D024,
+// glyph 1 here being rows of %01010101 in colour RAM's colour.
+TEST(CharView, EcmCodesChooseTheirBackground) {
+    scoped_temp_dir dir;
+    write_bytes(dir.file("e.chr"),
+                {0, 0, 0, 0, 0, 0, 0, 0, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55});
+    write_bytes(dir.file("e.scr"), std::vector<std::uint8_t>(1000, 0xc1));
+    write_bytes(dir.file("e.col"), std::vector<std::uint8_t>(1000, 2));
+    auto run = run_program(
+        ZARNIT_VIEW_BINARY,
+        {"-ecm", "-bg", "0", "-d022", "1", "-d023", "5", "-d024", "7", "e.scr", "out.png"},
+        dir.path().string());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    rgb_image shown = read_picture(dir.file("out.png"));
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(shown.pixels[static_cast<std::size_t>(x)], rgb_of_packed(palette[x % 2 ? 2 : 7]));
     }
 }
 

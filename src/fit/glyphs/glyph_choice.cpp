@@ -87,7 +87,7 @@ float dot3(const vec3& a, const vec3& b) {
 class round_state {
 public:
     round_state(const glyph_target& target, const glyph_screen& screen)
-        : target_(target), columns_(target.width / char_width) {
+        : target_(target), columns_(target.width / char_width), backgrounds_(screen.background_of) {
         std::vector<vec3> shown = blurred_screen_light(target, screen);
         std::size_t pixels = shown.size();
         change_.resize(pixels);
@@ -107,7 +107,7 @@ public:
         run_tasks(cells, [&](int cell) {
             window_values covered =
                 blurred_glyph(screen.glyphs[static_cast<std::size_t>(screen.glyph_of[cell])], w);
-            vec3 own = foreground_step(screen.color_of[cell]);
+            vec3 own = foreground_step(cell, screen.color_of[cell]);
             auto& rest = seen_rest_[static_cast<std::size_t>(cell)];
             for_window(cell, [&](int p, std::size_t i) {
                 vec3 d = shown[i] - covered[p] * own - target.wanted[i];
@@ -119,7 +119,7 @@ public:
     /// The cell's cost terms with colour `color`.
     cell_terms terms(int cell, int color) const {
         cell_terms out{};
-        vec3 step = foreground_step(color);
+        vec3 step = foreground_step(cell, color);
         const auto& rest = seen_rest_[static_cast<std::size_t>(cell)];
         for_window(cell, [&](int p, std::size_t i) {
             vec3 seen_step = times(change_[i], step);
@@ -138,7 +138,7 @@ public:
             if (!((target_.cell_colors >> color) & 1)) {
                 continue;
             }
-            vec3 step = foreground_step(color);
+            vec3 step = foreground_step(cell, color);
             float cost = 0;
             for_window(cell, [&](int p, std::size_t i) {
                 vec3 e = rest[p] + covered[p] * times(change_[i], step);
@@ -153,9 +153,14 @@ public:
     }
 
 private:
-    vec3 foreground_step(int color) const {
+    vec3 foreground_step(int cell, int color) const {
         return target_.light[static_cast<std::size_t>(color)] -
-               target_.light[static_cast<std::size_t>(target_.background)];
+               target_.light[static_cast<std::size_t>(background_of(cell))];
+    }
+
+    int background_of(int cell) const {
+        return backgrounds_.empty() ? target_.background
+                                    : backgrounds_[static_cast<std::size_t>(cell)];
     }
 
     template <typename Visit>
@@ -178,6 +183,7 @@ private:
 
     const glyph_target& target_;
     int columns_;
+    std::vector<int> backgrounds_;
     std::vector<mat3> change_;
     std::vector<std::array<vec3, window_pixels>> seen_rest_;
 };
@@ -220,56 +226,17 @@ void drop_glyphs(const std::vector<cell_terms>& terms, glyph_screen& screen, int
                 dot(terms[static_cast<std::size_t>(cell)], glyphs[g]);
         }
     });
-    std::vector<char> alive(count, 1);
-    std::vector<int> best(cells);
-    std::vector<int> second(cells);
-    for (std::size_t cell = 0; cell < cells; ++cell) {
-        const float* row = &costs[cell * count];
-        best[cell] = cheapest_glyph(row, alive, -1);
-        second[cell] = cheapest_glyph(row, alive, best[cell]);
-    }
-    std::vector<double> loss(count);
-    for (std::size_t left = count; left > static_cast<std::size_t>(limit); --left) {
-        std::fill(loss.begin(), loss.end(), 0.0);
-        for (std::size_t cell = 0; cell < cells; ++cell) {
-            const float* row = &costs[cell * count];
-            if (second[cell] >= 0) {
-                loss[static_cast<std::size_t>(best[cell])] += row[second[cell]] - row[best[cell]];
-            }
-        }
-        std::size_t dropped = count;
-        for (std::size_t g = 0; g < count; ++g) {
-            if (alive[g] && (dropped == count || loss[g] < loss[dropped])) {
-                dropped = g;
-            }
-        }
-        if (dropped == count) {
-            break;
-        }
-        alive[dropped] = 0;
-        for (std::size_t cell = 0; cell < cells; ++cell) {
-            const float* row = &costs[cell * count];
-            if (best[cell] == static_cast<int>(dropped)) {
-                best[cell] = second[cell];
-                second[cell] = cheapest_glyph(row, alive, best[cell]);
-            } else if (second[cell] == static_cast<int>(dropped)) {
-                second[cell] = cheapest_glyph(row, alive, best[cell]);
-            }
-        }
-    }
-    std::vector<int> renumbered(count, -1);
-    glyph_screen kept;
+    glyph_survivors kept = keep_cheapest_glyphs(costs, count, limit);
+    glyph_screen out;
     for (std::size_t g = 0; g < count; ++g) {
-        if (alive[g]) {
-            renumbered[g] = static_cast<int>(kept.glyphs.size());
-            kept.glyphs.push_back(screen.glyphs[g]);
+        if (kept.number_of[g] >= 0) {
+            out.glyphs.push_back(screen.glyphs[g]);
         }
     }
-    for (std::size_t cell = 0; cell < cells; ++cell) {
-        kept.glyph_of.push_back(renumbered[static_cast<std::size_t>(best[cell])]);
-    }
-    kept.color_of = screen.color_of;
-    screen = std::move(kept);
+    out.glyph_of = std::move(kept.glyph_of);
+    out.color_of = screen.color_of;
+    out.background_of = screen.background_of;
+    screen = std::move(out);
 }
 
 // Redraws a glyph, bit by bit, for the summed terms of the cells that show it.
@@ -365,6 +332,60 @@ std::array<float, 5> glyph_blur_weights() {
     return w;
 }
 
+glyph_survivors keep_cheapest_glyphs(const std::vector<float>& costs, std::size_t count,
+                                     int limit) {
+    std::size_t cells = count == 0 ? 0 : costs.size() / count;
+    std::vector<char> alive(count, 1);
+    std::vector<int> best(cells);
+    std::vector<int> second(cells);
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        const float* row = &costs[cell * count];
+        best[cell] = cheapest_glyph(row, alive, -1);
+        second[cell] = cheapest_glyph(row, alive, best[cell]);
+    }
+    std::vector<double> loss(count);
+    for (std::size_t left = count; left > static_cast<std::size_t>(limit); --left) {
+        std::fill(loss.begin(), loss.end(), 0.0);
+        for (std::size_t cell = 0; cell < cells; ++cell) {
+            const float* row = &costs[cell * count];
+            if (second[cell] >= 0) {
+                loss[static_cast<std::size_t>(best[cell])] += row[second[cell]] - row[best[cell]];
+            }
+        }
+        std::size_t dropped = count;
+        for (std::size_t g = 0; g < count; ++g) {
+            if (alive[g] && (dropped == count || loss[g] < loss[dropped])) {
+                dropped = g;
+            }
+        }
+        if (dropped == count) {
+            break;
+        }
+        alive[dropped] = 0;
+        for (std::size_t cell = 0; cell < cells; ++cell) {
+            const float* row = &costs[cell * count];
+            if (best[cell] == static_cast<int>(dropped)) {
+                best[cell] = second[cell];
+                second[cell] = cheapest_glyph(row, alive, best[cell]);
+            } else if (second[cell] == static_cast<int>(dropped)) {
+                second[cell] = cheapest_glyph(row, alive, best[cell]);
+            }
+        }
+    }
+    glyph_survivors out;
+    out.number_of.assign(count, -1);
+    int kept = 0;
+    for (std::size_t g = 0; g < count; ++g) {
+        if (alive[g]) {
+            out.number_of[g] = kept++;
+        }
+    }
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        out.glyph_of.push_back(out.number_of[static_cast<std::size_t>(best[cell])]);
+    }
+    return out;
+}
+
 std::vector<vec3> blurred_screen_light(const glyph_target& target, const glyph_screen& screen) {
     int width = target.width;
     int height = target.height;
@@ -375,7 +396,10 @@ std::vector<vec3> blurred_screen_light(const glyph_target& target, const glyph_s
             int cell = y / char_height * columns + x / char_width;
             glyph_bits bits = screen.glyphs[static_cast<std::size_t>(screen.glyph_of[cell])];
             bool set = (bits >> (y % char_height * char_width + x % char_width)) & 1;
-            int color = set ? screen.color_of[cell] : target.background;
+            int background = screen.background_of.empty()
+                                 ? target.background
+                                 : screen.background_of[static_cast<std::size_t>(cell)];
+            int color = set ? screen.color_of[cell] : background;
             light[static_cast<std::size_t>(y) * width + x] =
                 target.light[static_cast<std::size_t>(color)];
         }
@@ -421,6 +445,28 @@ glyph_screen choose_glyphs(const glyph_target& target, const glyph_screen& start
         std::vector<cell_terms> terms = terms_of_cells(state, screen);
         redraw_glyphs(terms, screen);
         reassign_cells(state, terms, screen);
+    }
+    return screen;
+}
+
+glyph_screen assign_glyphs(const glyph_target& target, const glyph_screen& start, int rounds) {
+    glyph_screen screen = start;
+    int columns = target.width / char_width;
+    for (int round = 0; round < rounds; ++round) {
+        // Half the cells at a time, as on a chessboard: neighbours that both changed for the
+        // same error would overshoot it together.
+        for (int half = 0; half < 2; ++half) {
+            round_state state(target, screen);
+            glyph_screen next = screen;
+            reassign_cells(state, terms_of_cells(state, screen), next);
+            for (std::size_t cell = 0; cell < screen.glyph_of.size(); ++cell) {
+                int c = static_cast<int>(cell);
+                if ((c % columns + c / columns) % 2 == half) {
+                    screen.glyph_of[cell] = next.glyph_of[cell];
+                    screen.color_of[cell] = next.color_of[cell];
+                }
+            }
+        }
     }
     return screen;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct glyph_screen {
     std::vector<glyph_bits> glyphs;
     std::vector<int> glyph_of;
     std::vector<int> color_of;
+    /// Each cell's background where cells have their own (ECM); empty: the target's.
+    std::vector<int> background_of;
 };
 
 /// The eye's blur (a Gaussian of sigma one pixel) across and down, as the glyph choice uses it.
@@ -43,6 +46,21 @@ std::array<float, 5> glyph_blur_weights();
 /// outcome is the same on any number of threads.
 glyph_screen choose_glyphs(const glyph_target& target, const glyph_screen& start, int limit,
                            int rounds);
+
+/// The glyphs kept by dropping, and every cell's glyph among them.
+struct glyph_survivors {
+    std::vector<int> number_of;  ///< each glyph's number among those kept, -1 if dropped
+    std::vector<int> glyph_of;   ///< each cell's glyph, numbered among those kept
+};
+
+/// Drops glyphs until at most `limit` are left, each time the one whose cells lose least by
+/// taking their next best: `costs` holds, cell after cell, each cell's cost with each of
+/// the `count` glyphs.
+glyph_survivors keep_cheapest_glyphs(const std::vector<float>& costs, std::size_t count, int limit);
+
+/// With the glyphs given (a font), `rounds` times every cell of `start` takes the glyph and
+/// colour that suit it best, at the same costs as choose_glyphs.
+glyph_screen assign_glyphs(const glyph_target& target, const glyph_screen& start, int rounds);
 
 /// Light blurred by the glyph choice's Gaussian, the edges repeated outwards.
 std::vector<vec3> blurred_light(std::vector<vec3> light, int width, int height);
