@@ -21,12 +21,6 @@ blur_weights weights_for(int spacing) {
     return w;
 }
 
-struct light_image {
-    int width = 0;
-    int height = 0;
-    std::vector<vec3> pixels;
-};
-
 // Rows of the picture handed out in bands, each band a task of its own.
 struct row_band {
     int start = 0;
@@ -57,33 +51,51 @@ void in_bands(const std::vector<row_band>& bands, const std::function<void(int, 
     run_tasks(static_cast<int>(bands.size()), [&](int i) { rows(bands[i].start, bands[i].end); });
 }
 
-light_image blurred(const light_image& image, const blur_weights& across, const blur_weights& down,
-                    const std::vector<row_band>& bands) {
-    auto pass = [&](const light_image& in, const blur_weights& weights, int dx, int dy) {
-        light_image out = in;
-        in_bands(bands, [&](int from, int to) {
-            for (int y = from; y < to; ++y) {
-                for (int x = 0; x < in.width; ++x) {
-                    vec3 sum{};
-                    for (int d = -reach; d <= reach; ++d) {
-                        int sx = std::clamp(x + d * dx, 0, in.width - 1);
-                        int sy = std::clamp(y + d * dy, 0, in.height - 1);
-                        sum = sum + weights[d + reach] * in.pixels[sy * in.width + sx];
-                    }
-                    out.pixels[y * in.width + x] = sum;
-                }
+// Rows [from, to) of a picture blurred across and then down, its edges repeated outwards;
+// `light(i)` is the light of pixel i. A value comes out the same however the rows are split,
+// so that the picture is blurred a band at a time.
+template <typename Light>
+std::vector<vec3> blurred_rows(int width, int height, const Light& light,
+                               const blur_weights& across, const blur_weights& down, int from,
+                               int to) {
+    int first = std::max(from - reach, 0);
+    int last = std::min(to + reach, height);
+    std::vector<vec3> row(width);
+    std::vector<vec3> across_rows(static_cast<std::size_t>(last - first) * width);
+    for (int y = first; y < last; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[x] = light(static_cast<std::size_t>(y) * width + x);
+        }
+        vec3* out = &across_rows[static_cast<std::size_t>(y - first) * width];
+        for (int x = 0; x < width; ++x) {
+            vec3 sum{};
+            for (int d = -reach; d <= reach; ++d) {
+                sum = sum + across[d + reach] * row[std::clamp(x + d, 0, width - 1)];
             }
-        });
-        return out;
-    };
-    return pass(pass(image, across, 1, 0), down, 0, 1);
+            out[x] = sum;
+        }
+    }
+    std::vector<vec3> out(static_cast<std::size_t>(to - from) * width);
+    for (int y = from; y < to; ++y) {
+        for (int x = 0; x < width; ++x) {
+            vec3 sum{};
+            for (int d = -reach; d <= reach; ++d) {
+                int sy = std::clamp(y + d, 0, height - 1);
+                sum = sum + down[d + reach] *
+                                across_rows[static_cast<std::size_t>(sy - first) * width + x];
+            }
+            out[static_cast<std::size_t>(y - from) * width + x] = sum;
+        }
+    }
+    return out;
 }
 
 class blur_search {
 public:
     blur_search(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
                 std::vector<std::uint8_t>& logical)
-        : plan_(plan),
+        : target_(target),
+          plan_(plan),
           logical_(logical),
           width_(target.width),
           height_(target.height),
@@ -94,24 +106,19 @@ public:
                          static_cast<float>(srgb_to_linear(shown.g)),
                          static_cast<float>(srgb_to_linear(shown.b))};
         }
-        blur_weights across = weights_for(geometry.pair_width);
-        blur_weights down = weights_for(1);
-        {
-            light_image wanted{width_, height_, std::vector<vec3>(target.pixels.size())};
-            light_image shown{width_, height_, std::vector<vec3>(target.pixels.size())};
-            for (std::size_t i = 0; i < target.pixels.size(); ++i) {
-                linear_rgb light = lab_to_linear(target.pixels[i]);
-                wanted.pixels[i] = {light.r, light.g, light.b};
-                shown.pixels[i] = light_[logical[i]];
-            }
-            wanted_ = blurred(wanted, across, down, bands_).pixels;
-            shown_ = blurred(shown, across, down, bands_).pixels;
-        }
-        // Made once the pictures above are given back: the largest part of the search.
-        errors_.emplace(width_, height_, across, down);
-        active_.assign(wanted_.size(), 1);
-        next_active_.assign(wanted_.size(), 0);
-        find_needed_colors();
+        across_ = weights_for(geometry.pair_width);
+        down_ = weights_for(1);
+        shown_.resize(logical_.size());
+        in_bands(bands_, [&](int from, int to) {
+            std::vector<vec3> rows = blurred_rows(
+                width_, height_, [&](std::size_t i) { return light_[logical_[i]]; }, across_, down_,
+                from, to);
+            std::copy(rows.begin(), rows.end(),
+                      shown_.begin() + static_cast<std::ptrdiff_t>(from) * width_);
+        });
+        errors_.emplace(width_, height_, across_, down_, light_);
+        active_.assign(shown_.size(), 1);
+        next_active_.assign(shown_.size(), 0);
     }
 
     /// One scan over the pixels worth trying (all of them after linearising the errors
@@ -160,49 +167,25 @@ private:
         }
     }
 
-    // A pixel's light is asked for, as seen there, in the colours that the pixels whose
-    // window holds it have or may take.
-    void find_needed_colors() {
-        std::vector<std::uint16_t> own(logical_.size());
-        for (std::size_t i = 0; i < own.size(); ++i) {
-            own[i] = static_cast<std::uint16_t>(plan_.regions[plan_.region_of[i]].mask() |
-                                                1u << logical_[i]);
-        }
-        std::vector<std::uint16_t> across(own.size());
-        needed_.assign(own.size(), 0);
-        for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                std::uint16_t m = 0;
-                for (int px = std::max(x - reach, 0); px <= std::min(x + reach, width_ - 1); ++px) {
-                    m |= own[static_cast<std::size_t>(y) * width_ + px];
-                }
-                across[static_cast<std::size_t>(y) * width_ + x] = m;
-            }
-        }
-        for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                std::uint16_t m = 0;
-                for (int py = std::max(y - reach, 0); py <= std::min(y + reach, height_ - 1);
-                     ++py) {
-                    m |= across[static_cast<std::size_t>(py) * width_ + x];
-                }
-                needed_[static_cast<std::size_t>(y) * width_ + x] = m;
-            }
-        }
-    }
-
     // Every pixel's error as seen, linearised halfway between the blurred target and the
-    // blurred picture.
+    // blurred picture. The blurred target is worked out again a band at a time, which costs
+    // less than keeping it (12 bytes a pixel).
     void measure_errors() {
+        auto target_light = [&](std::size_t i) {
+            linear_rgb light = lab_to_linear(target_.pixels[i]);
+            return vec3{light.r, light.g, light.b};
+        };
         in_bands(bands_, [&](int from, int to) {
-            for (std::size_t i = static_cast<std::size_t>(from) * width_;
-                 i < static_cast<std::size_t>(to) * width_; ++i) {
-                vec3 middle = 0.5f * (wanted_[i] + shown_[i]);
+            std::vector<vec3> wanted =
+                blurred_rows(width_, height_, target_light, across_, down_, from, to);
+            std::size_t first = static_cast<std::size_t>(from) * width_;
+            for (std::size_t i = first; i < static_cast<std::size_t>(to) * width_; ++i) {
+                const vec3& want = wanted[i - first];
+                vec3 middle = 0.5f * (want + shown_[i]);
                 for (float& c : middle) {
                     c = std::clamp(c, 0.0f, 1.0f);
                 }
-                errors_->measure(i, seen_change(middle), shown_[i] - wanted_[i], light_,
-                                 needed_[i]);
+                errors_->measure(i, seen_change(middle), shown_[i] - want);
             }
         });
     }
@@ -241,16 +224,17 @@ private:
         return true;
     }
 
+    const fit_target& target_;
     const color_plan& plan_;
     std::vector<std::uint8_t>& logical_;
     int width_;
     int height_;
     std::vector<row_band> bands_;
+    blur_weights across_{};
+    blur_weights down_{};
     std::optional<seen_errors> errors_;
     std::array<vec3, 16> light_{};
-    std::vector<vec3> wanted_;           ///< the target, blurred
     std::vector<vec3> shown_;            ///< the picture, blurred
-    std::vector<std::uint16_t> needed_;  ///< per pixel, the colours its light is asked in
     std::vector<std::uint8_t> active_;   ///< pixels worth trying in this scan
     std::vector<std::uint8_t> next_active_;
 };

@@ -1,5 +1,6 @@
 #include "fit/search/seen_errors.h"
 
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE__)
@@ -26,6 +27,24 @@ lanes square_root(lanes v) {
 #endif
 }
 
+struct seen_lanes {
+    lanes x;
+    lanes y;
+    lanes z;
+};
+
+// The nine entries of the linearisation at four pixels side by side.
+struct change_lanes {
+    std::array<lanes, 9> entry;
+
+    // A colour's light as seen at the four pixels, in the order of `times`.
+    seen_lanes seen(const vec3& l) const {
+        const auto& m = entry;
+        return {m[0] * l[0] + m[1] * l[1] + m[2] * l[2], m[3] * l[0] + m[4] * l[1] + m[5] * l[2],
+                m[6] * l[0] + m[7] * l[1] + m[8] * l[2]};
+    }
+};
+
 float sum_of(lanes v) {
     return (v[0] + v[1]) + (v[2] + v[3]);
 }
@@ -33,28 +52,22 @@ float sum_of(lanes v) {
 }  // namespace
 
 seen_errors::seen_errors(int width, int height, const blur_weights& across,
-                         const blur_weights& down)
+                         const blur_weights& down, const std::array<vec3, 16>& light)
     : width_(width),
       height_(height),
       pixels_(static_cast<std::size_t>(width) * height),
       across_(across),
       down_(down),
-      seen_(16 * 3 * pixels_),
+      light_(light),
+      change_(9 * pixels_),
       error_x_(pixels_),
       error_y_(pixels_),
       error_z_(pixels_),
       error_size_(pixels_) {}
 
-void seen_errors::measure(std::size_t i, const mat3& change, const vec3& difference,
-                          const std::array<vec3, 16>& light, std::uint16_t colors) {
-    for (int c = 0; c < 16; ++c) {
-        if (!(colors & (1u << c))) {
-            continue;
-        }
-        vec3 v = times(change, light[c]);
-        for (int channel = 0; channel < 3; ++channel) {
-            seen(c, channel)[i] = v[channel];
-        }
+void seen_errors::measure(std::size_t i, const mat3& change, const vec3& difference) {
+    for (int entry = 0; entry < 9; ++entry) {
+        change_[entry * pixels_ + i] = change[entry];
     }
     vec3 error = times(change, difference);
     error_x_[i] = error[0];
@@ -96,14 +109,17 @@ std::array<float, 4> seen_errors::gains(int x, int y, int current, const std::ar
         lanes ey = load(&error_y_[p]);
         lanes ez = load(&error_z_[p]);
         lanes size = load(&error_size_[p]);
-        lanes fx = load(seen(current, 0) + p);
-        lanes fy = load(seen(current, 1) + p);
-        lanes fz = load(seen(current, 2) + p);
+        change_lanes m;
+        for (int entry = 0; entry < 9; ++entry) {
+            m.entry[entry] = load(change(entry) + p);
+        }
+        seen_lanes from = m.seen(light_[current]);
         for (int k = 0; k < count; ++k) {
             int c = tried[k];
-            lanes mx = ex + weight * (load(seen(c, 0) + p) - fx);
-            lanes my = ey + weight * (load(seen(c, 1) + p) - fy);
-            lanes mz = ez + weight * (load(seen(c, 2) + p) - fz);
+            seen_lanes to = m.seen(light_[c]);
+            lanes mx = ex + weight * (to.x - from.x);
+            lanes my = ey + weight * (to.y - from.y);
+            lanes mz = ez + weight * (to.z - from.z);
             sums[k] += size - square_root(mx * mx + my * my + mz * mz);
             lasts[k] += error_size_[q] - length(moved_error(q, last_weight, current, c));
         }

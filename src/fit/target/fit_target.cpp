@@ -19,13 +19,10 @@ void in_pixel_blocks(std::size_t n, Each each) {
     });
 }
 
-}  // namespace
-
 // The distances of a pixel are worked out apart from the search for the nearest, so that the
 // compiler can compute several colours at once; the nearest is the first of the least.
-void measure_distances(fit_target& target) {
+void find_nearest(fit_target& target) {
     std::size_t n = target.pixels.size();
-    target.distance.resize(n);
     target.nearest.resize(n);
     in_pixel_blocks(n, [&](std::size_t i) {
         lab p = target.pixels[i];
@@ -39,10 +36,11 @@ void measure_distances(fit_target& target) {
                 best = c;
             }
         }
-        target.distance[i] = d;
         target.nearest[i] = static_cast<std::uint8_t>(best);
     });
 }
+
+}  // namespace
 
 fit_target make_target(const rgb_image& scaled) {
     return make_target(scaled, display_palette_colors(display_palette::zarnit));
@@ -57,7 +55,7 @@ fit_target make_target(const rgb_image& scaled, const std::array<rgb, 16>& shown
     target.pixels.resize(scaled.pixels.size());
     in_pixel_blocks(scaled.pixels.size(),
                     [&](std::size_t i) { target.pixels[i] = rgb_to_lab(scaled.pixels[i]); });
-    measure_distances(target);
+    find_nearest(target);
     return target;
 }
 
@@ -67,7 +65,7 @@ void retarget(fit_target& target, const std::vector<lab>& wanted, const fit_targ
     target.colors_rgb = like.colors_rgb;
     target.colors = like.colors;
     target.pixels = wanted;
-    measure_distances(target);
+    find_nearest(target);
 }
 
 }  // namespace zarnit
