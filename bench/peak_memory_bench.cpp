@@ -312,7 +312,8 @@ struct picture_size {
 void bench_zarnit_sizes(const std::string& folder) {
     const std::vector<picture_size> bitmap = {
         {320, 200}, {1024, 1024}, {limit_width, limit_height}};
-    const std::vector<picture_size> escos = {{312, 210}, {1008, 1008}, {escos_width, escos_height}};
+    // Twice the ESCOS screen's width, so that -e keeps whole blocks once it halves it.
+    const std::vector<picture_size> escos = {{624, 210}, {2016, 1008}, {escos_width, escos_height}};
     for (const picture_size& size : bitmap) {
         write_png_rows(folder + "/cells.png", size.width, size.height, cell_picture_pixel);
         for (const char* mode : {"-h", "-mc", "-fli", "-mci", "-ass"}) {
