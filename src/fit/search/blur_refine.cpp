@@ -28,6 +28,12 @@ struct row_band {
     int end = 0;
 };
 
+// Up to this many pixels (a 512 x 512 picture, 48 MB) every colour's light as seen is kept,
+// which makes the trials faster; a larger picture works it out where a trial asks, in 36
+// bytes a pixel instead of 192.
+constexpr std::size_t most_pixels_with_kept_light = 512 * 512;
+constexpr std::uint16_t all_colors = 0xffff;
+
 // Bands of about this many rows are searched side by side. A change alters the error
 // `reach` rows each way and a trial reads as far, so a band leaves its last 2 * reach rows
 // until all bands have done the rest: bands at work at the same time never meet, and the
@@ -93,7 +99,7 @@ std::vector<vec3> blurred_rows(int width, int height, const Light& light,
 class blur_search {
 public:
     blur_search(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
-                std::vector<std::uint8_t>& logical)
+                std::vector<std::uint8_t>& logical, seen_light_storage storage)
         : target_(target),
           plan_(plan),
           logical_(logical),
@@ -116,9 +122,12 @@ public:
             std::copy(rows.begin(), rows.end(),
                       shown_.begin() + static_cast<std::ptrdiff_t>(from) * width_);
         });
-        errors_.emplace(width_, height_, across_, down_, light_);
+        errors_.emplace(width_, height_, across_, down_, light_, storage);
         active_.assign(shown_.size(), 1);
         next_active_.assign(shown_.size(), 0);
+        if (storage == seen_light_storage::kept) {
+            find_needed_colors();
+        }
     }
 
     /// One scan over the pixels worth trying (all of them after linearising the errors
@@ -167,6 +176,37 @@ private:
         }
     }
 
+    // A pixel's light is asked for, as seen there, in the colours that the pixels whose
+    // window holds it have or may take.
+    void find_needed_colors() {
+        std::vector<std::uint16_t> own(logical_.size());
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            own[i] = static_cast<std::uint16_t>(plan_.regions[plan_.region_of[i]].mask() |
+                                                1u << logical_[i]);
+        }
+        std::vector<std::uint16_t> across(own.size());
+        needed_.assign(own.size(), 0);
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                std::uint16_t m = 0;
+                for (int px = std::max(x - reach, 0); px <= std::min(x + reach, width_ - 1); ++px) {
+                    m |= own[static_cast<std::size_t>(y) * width_ + px];
+                }
+                across[static_cast<std::size_t>(y) * width_ + x] = m;
+            }
+        }
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                std::uint16_t m = 0;
+                for (int py = std::max(y - reach, 0); py <= std::min(y + reach, height_ - 1);
+                     ++py) {
+                    m |= across[static_cast<std::size_t>(py) * width_ + x];
+                }
+                needed_[static_cast<std::size_t>(y) * width_ + x] = m;
+            }
+        }
+    }
+
     // Every pixel's error as seen, linearised halfway between the blurred target and the
     // blurred picture. The blurred target is worked out again a band at a time, which costs
     // less than keeping it (12 bytes a pixel).
@@ -185,7 +225,8 @@ private:
                 for (float& c : middle) {
                     c = std::clamp(c, 0.0f, 1.0f);
                 }
-                errors_->measure(i, seen_change(middle), shown_[i] - want);
+                errors_->measure(i, seen_change(middle), shown_[i] - want,
+                                 needed_.empty() ? all_colors : needed_[i]);
             }
         });
     }
@@ -235,6 +276,7 @@ private:
     std::optional<seen_errors> errors_;
     std::array<vec3, 16> light_{};
     std::vector<vec3> shown_;            ///< the picture, blurred
+    std::vector<std::uint16_t> needed_;  ///< where light is kept: per pixel, the colours asked
     std::vector<std::uint8_t> active_;   ///< pixels worth trying in this scan
     std::vector<std::uint8_t> next_active_;
 };
@@ -243,7 +285,14 @@ private:
 
 void refine_for_blur(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
                      std::vector<std::uint8_t>& logical, int rounds) {
-    blur_search search(target, geometry, plan, logical);
+    refine_for_blur(target, geometry, plan, logical, rounds,
+                    logical.size() <= most_pixels_with_kept_light ? seen_light_storage::kept
+                                                                  : seen_light_storage::worked_out);
+}
+
+void refine_for_blur(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
+                     std::vector<std::uint8_t>& logical, int rounds, seen_light_storage storage) {
+    blur_search search(target, geometry, plan, logical, storage);
     for (int round = 0; round < rounds; ++round) {
         // Linearised afresh every other scan: the scan between settles the changes that
         // the last one started, which measured better than either more or fewer.

@@ -52,22 +52,38 @@ float sum_of(lanes v) {
 }  // namespace
 
 seen_errors::seen_errors(int width, int height, const blur_weights& across,
-                         const blur_weights& down, const std::array<vec3, 16>& light)
+                         const blur_weights& down, const std::array<vec3, 16>& light,
+                         seen_light_storage storage)
     : width_(width),
       height_(height),
       pixels_(static_cast<std::size_t>(width) * height),
       across_(across),
       down_(down),
       light_(light),
-      change_(9 * pixels_),
+      storage_(storage),
+      seen_(storage == seen_light_storage::kept ? 16 * 3 * pixels_ : 0),
+      change_(storage == seen_light_storage::worked_out ? 9 * pixels_ : 0),
       error_x_(pixels_),
       error_y_(pixels_),
       error_z_(pixels_),
       error_size_(pixels_) {}
 
-void seen_errors::measure(std::size_t i, const mat3& change, const vec3& difference) {
-    for (int entry = 0; entry < 9; ++entry) {
-        change_[entry * pixels_ + i] = change[entry];
+void seen_errors::measure(std::size_t i, const mat3& change, const vec3& difference,
+                          std::uint16_t colors) {
+    if (storage_ == seen_light_storage::kept) {
+        for (int c = 0; c < 16; ++c) {
+            if (!(colors & (1u << c))) {
+                continue;
+            }
+            vec3 v = times(change, light_[c]);
+            for (int channel = 0; channel < 3; ++channel) {
+                seen_[(static_cast<std::size_t>(c) * 3 + channel) * pixels_ + i] = v[channel];
+            }
+        }
+    } else {
+        for (int entry = 0; entry < 9; ++entry) {
+            change_[entry * pixels_ + i] = change[entry];
+        }
     }
     vec3 error = times(change, difference);
     error_x_[i] = error[0];
@@ -86,17 +102,27 @@ float seen_errors::window_gain(int x, int y, int current, int color) const {
 
 std::array<float, 4> seen_errors::gains(int x, int y, int current, const std::array<int, 4>& tried,
                                         int count) const {
-    std::array<float, 4> out{};
     bool inside =
         x >= blur_reach && x + blur_reach < width_ && y >= blur_reach && y + blur_reach < height_;
     if (!inside) {
+        std::array<float, 4> out{};
         for (int k = 0; k < count; ++k) {
             out[k] = window_gain(x, y, current, tried[k]);
         }
         return out;
     }
-    // Away from the edges each row of the window is four pixels side by side and one more.
+    if (storage_ == seen_light_storage::kept) {
+        return inside_gains<seen_light_storage::kept>(x, y, current, tried, count);
+    }
+    return inside_gains<seen_light_storage::worked_out>(x, y, current, tried, count);
+}
+
+// Away from the edges each row of the window is four pixels side by side and one more.
+template <seen_light_storage storage>
+std::array<float, 4> seen_errors::inside_gains(int x, int y, int current,
+                                               const std::array<int, 4>& tried, int count) const {
     static_assert(blur_span == 5);
+    std::array<float, 4> out{};
     std::array<lanes, 4> sums{};
     std::array<float, 4> lasts{};
     const lanes across{across_[0], across_[1], across_[2], across_[3]};
@@ -110,13 +136,23 @@ std::array<float, 4> seen_errors::gains(int x, int y, int current, const std::ar
         lanes ez = load(&error_z_[p]);
         lanes size = load(&error_size_[p]);
         change_lanes m;
-        for (int entry = 0; entry < 9; ++entry) {
-            m.entry[entry] = load(change(entry) + p);
+        auto seen_at = [&](int color) {
+            if constexpr (storage == seen_light_storage::kept) {
+                return seen_lanes{load(kept(color, 0) + p), load(kept(color, 1) + p),
+                                  load(kept(color, 2) + p)};
+            } else {
+                return m.seen(light_[color]);
+            }
+        };
+        if constexpr (storage == seen_light_storage::worked_out) {
+            for (int entry = 0; entry < 9; ++entry) {
+                m.entry[entry] = load(change(entry) + p);
+            }
         }
-        seen_lanes from = m.seen(light_[current]);
+        seen_lanes from = seen_at(current);
         for (int k = 0; k < count; ++k) {
             int c = tried[k];
-            seen_lanes to = m.seen(light_[c]);
+            seen_lanes to = seen_at(c);
             lanes mx = ex + weight * (to.x - from.x);
             lanes my = ey + weight * (to.y - from.y);
             lanes mz = ez + weight * (to.z - from.z);

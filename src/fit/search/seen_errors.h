@@ -15,19 +15,26 @@ constexpr int blur_reach = 2;
 constexpr int blur_span = 2 * blur_reach + 1;
 using blur_weights = std::array<float, blur_span>;
 
-/// The blurred picture's error at every pixel as the eye sees it, and the linearisation
-/// made at that pixel, through which a palette colour's light is seen there (worked out
-/// when asked for: 36 bytes a pixel in place of 192 for all sixteen colours). Each value is
-/// kept in a plane of its own, so that neighbouring pixels' values lie side by side.
+/// How a palette colour's light as seen at a pixel is had.
+enum class seen_light_storage {
+    kept,        ///< kept for every colour: 192 bytes a pixel, the fastest trials
+    worked_out,  ///< worked out from the pixel's linearisation (36 bytes) when a trial asks
+};
+
+/// The blurred picture's error at every pixel as the eye sees it, and every palette colour's
+/// light as seen there, through the linearisation made at that pixel. Both storages give
+/// the same values. Each value is kept in a plane of its own, so that neighbouring pixels'
+/// values lie side by side.
 class seen_errors {
 public:
     /// `light` is every palette colour's linear light.
     seen_errors(int width, int height, const blur_weights& across, const blur_weights& down,
-                const std::array<vec3, 16>& light);
+                const std::array<vec3, 16>& light, seen_light_storage storage);
 
     /// Linearises pixel `i` afresh: `change` turns light into what is seen there,
-    /// `difference` is the blurred picture's light less the blurred target's.
-    void measure(std::size_t i, const mat3& change, const vec3& difference);
+    /// `difference` is the blurred picture's light less the blurred target's. Only the
+    /// colours of `colors` (a bit per colour) are seen there afterwards.
+    void measure(std::size_t i, const mat3& change, const vec3& difference, std::uint16_t colors);
 
     /// What turning pixel (x, y) from `current` into each of `tried[0..count)` gains:
     /// the total error in its window before, less after (the errors weighed by the blur).
@@ -49,13 +56,20 @@ public:
     }
 
 private:
-    /// The plane of the linearisation's entry `entry` (row major).
+    /// The plane of the linearisation's entry `entry` (row major), when worked out.
     const float* change(int entry) const {
         return change_.data() + static_cast<std::size_t>(entry) * pixels_;
+    }
+    /// The plane of a colour's light as seen in one channel, when kept.
+    const float* kept(int color, int channel) const {
+        return seen_.data() + (static_cast<std::size_t>(color) * 3 + channel) * pixels_;
     }
     /// Colour `color`'s light as seen at pixel p: the linearisation times the light, in
     /// the order of `times`.
     vec3 seen(std::size_t p, int color) const {
+        if (storage_ == seen_light_storage::kept) {
+            return {kept(color, 0)[p], kept(color, 1)[p], kept(color, 2)[p]};
+        }
         const vec3& l = light_[color];
         return {change(0)[p] * l[0] + change(1)[p] * l[1] + change(2)[p] * l[2],
                 change(3)[p] * l[0] + change(4)[p] * l[1] + change(5)[p] * l[2],
@@ -71,6 +85,9 @@ private:
                 error_z_[p] + weight * (seen_to[2] - seen_from[2])};
     }
     float window_gain(int x, int y, int current, int color) const;
+    template <seen_light_storage storage>
+    std::array<float, 4> inside_gains(int x, int y, int current, const std::array<int, 4>& tried,
+                                      int count) const;
 
     template <typename Visit>
     void for_window(int x, int y, Visit visit) const {
@@ -95,7 +112,9 @@ private:
     blur_weights across_;
     blur_weights down_;
     std::array<vec3, 16> light_;
-    std::vector<float> change_;  ///< the linearisation's nine entries, a plane each
+    seen_light_storage storage_;
+    std::vector<float> seen_;    ///< kept: 16 colours x 3 channels planes
+    std::vector<float> change_;  ///< worked out: the linearisation's nine entries, a plane each
     std::vector<float> error_x_;
     std::vector<float> error_y_;
     std::vector<float> error_z_;

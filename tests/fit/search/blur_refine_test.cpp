@@ -166,11 +166,12 @@ std::uint64_t digest_of(const std::vector<std::uint8_t>& logical) {
 }
 
 TEST(BlurRefineResults, StayThoseOfTheWholePictureSearchAtEveryBandEdge) {
-    // The search keeps only each pixel's linearisation and works every colour's light out
-    // from it when a trial asks, and it blurs the target again a band of rows at a time: its
-    // choices must stay exactly those of the search that kept all sixteen colours' light and
-    // blurred the whole target at once, recorded here. Heights of one row, of fewer rows
-    // than the blur reaches, and of two bands that do not split evenly.
+    // The search blurs the target again a band of rows at a time, and a large picture's
+    // search keeps only each pixel's linearisation and works every colour's light out from
+    // it when a trial asks: with either storage its choices must stay exactly those of the
+    // search that kept all sixteen colours' light and blurred the whole target at once,
+    // recorded here. Heights of one row, of fewer rows than the blur reaches, and of two
+    // bands that do not split evenly.
     struct pinned {
         int pair_width;
         int height;
@@ -208,12 +209,17 @@ TEST(BlurRefineResults, StayThoseOfTheWholePictureSearchAtEveryBandEdge) {
             }
         }
         const auto start = dither_picture(target, plan, dither_kind::none);
-        auto logical = start;
-        refine_for_blur(target, geometry_of(width, c.height, c.pair_width), plan, logical, 4);
-        SCOPED_TRACE("pair width " + std::to_string(c.pair_width) + ", height " +
-                     std::to_string(c.height));
-        EXPECT_NE(logical, start);
-        EXPECT_EQ(digest_of(logical), c.digest);
+        for (seen_light_storage storage :
+             {seen_light_storage::kept, seen_light_storage::worked_out}) {
+            auto logical = start;
+            refine_for_blur(target, geometry_of(width, c.height, c.pair_width), plan, logical, 4,
+                            storage);
+            SCOPED_TRACE("pair width " + std::to_string(c.pair_width) + ", height " +
+                         std::to_string(c.height) + ", light " +
+                         (storage == seen_light_storage::kept ? "kept" : "worked out"));
+            EXPECT_NE(logical, start);
+            EXPECT_EQ(digest_of(logical), c.digest);
+        }
     }
 }
 
