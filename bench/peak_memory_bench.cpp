@@ -427,9 +427,8 @@ run_figures studio_preview(const std::string& folder, const std::string& picture
     kill(pid, SIGTERM);
     run_figures f = wait_for(pid, start);
     close(out[0]);
-    if (!served) {
-        f.status = 1;
-    }
+    // Stopped as asked once it answered: 0; 1 where a request failed.
+    f.status = served && f.status == 128 + SIGTERM ? 0 : 1;
     return f;
 }
 
