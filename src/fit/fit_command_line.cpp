@@ -108,9 +108,18 @@ fit_mode resolve_mode(const mode_flags& flags) {
 // that allows half of 4096 x 4096.
 constexpr long long max_read_pixels = 4096LL * 2048;
 
+// --compare fits the picture once in each bitmap mode (hires among them) and keeps every
+// panel: at most half as many pixels again as a hires fit takes.
+constexpr long long max_compared_pixels = max_read_pixels / 2;
+
 void check_size_limit(const fit_options& options) {
     if (options.width == 0) {
         return;
+    }
+    if (!options.compare_path.empty() &&
+        static_cast<long long>(options.width) * options.height > max_compared_pixels) {
+        throw error("option --compare: at most " + std::to_string(max_compared_pixels) +
+                    " pixels (such as 2048 x 2048), as it fits the picture in every mode");
     }
     const mode_row& mode = mode_row_of(options.mode, options.halve_width);
     long long read = static_cast<long long>(options.width / mode.pixel_width) * options.height;
@@ -266,6 +275,7 @@ std::string fit_usage() {
            "  --report FILE.json           shared colours and the error of every cell\n"
            "  --compare FILE.png           the source beside what -h, -mc, -fli, -mci and -ass\n"
            "                               show of it, each with its error from a distance\n"
+           "                               (--size at most 2048 x 2048 pixels)\n"
            "  --no-crunch                  .prg and .d64 hold the program of zarnit -p as it is\n"
            "  --version                    print the version and end\n"
            "  --                           the arguments after it are file names, even those\n"

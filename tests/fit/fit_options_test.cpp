@@ -136,6 +136,10 @@ TEST(ParseFitOptions, RefusesBadCommandLinesWithAMessage) {
          "option --size: the -mci mode takes at most 8388608 pixels (such as 4096 x 2048)"},
         {{"-e", "--size", "4080x2058", "a", "b"},
          "option --size: the -e mode takes at most 8388608 pixels (such as 4096 x 2048)"},
+        // --compare fits hires too, and keeps every mode's panel.
+        {{"-mc", "--size", "2048x2056", "--compare", "c.png", "a", "b"},
+         "option --compare: at most 4194304 pixels (such as 2048 x 2048), as it fits the picture "
+         "in every mode"},
     };
     for (const auto& c : cases) {
         EXPECT_THAT([&] { parse(c.args); },
