@@ -66,7 +66,7 @@ private:
     }
     /// Colour `color`'s light as seen at pixel p: the linearisation times the light, in
     /// the order of `times`.
-    vec3 seen(std::size_t p, int color) const {
+    [[gnu::always_inline]] vec3 seen(std::size_t p, int color) const {
         if (storage_ == seen_light_storage::kept) {
             return {kept(color, 0)[p], kept(color, 1)[p], kept(color, 2)[p]};
         }
@@ -77,7 +77,7 @@ private:
     }
     /// Pixel p's error once a pixel whose blur weighs `weight` there turns from `from` into
     /// `to`.
-    vec3 moved_error(std::size_t p, float weight, int from, int to) const {
+    [[gnu::always_inline]] vec3 moved_error(std::size_t p, float weight, int from, int to) const {
         vec3 seen_to = seen(p, to);
         vec3 seen_from = seen(p, from);
         return {error_x_[p] + weight * (seen_to[0] - seen_from[0]),

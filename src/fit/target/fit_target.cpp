@@ -21,9 +21,14 @@ void in_pixel_blocks(std::size_t n, Each each) {
 
 // The distances of a pixel are worked out apart from the search for the nearest, so that the
 // compiler can compute several colours at once; the nearest is the first of the least.
+// Up to this many pixels the distances are kept.
+constexpr std::size_t most_pixels_with_kept_distances = 512 * 512;
+
 void find_nearest(fit_target& target) {
     std::size_t n = target.pixels.size();
     target.nearest.resize(n);
+    bool keep = n <= most_pixels_with_kept_distances;
+    target.distance_table.resize(keep ? n : 0);
     in_pixel_blocks(n, [&](std::size_t i) {
         lab p = target.pixels[i];
         std::array<float, 16> d;
@@ -37,6 +42,9 @@ void find_nearest(fit_target& target) {
             }
         }
         target.nearest[i] = static_cast<std::uint8_t>(best);
+        if (keep) {
+            target.distance_table[i] = d;
+        }
     });
 }
 
