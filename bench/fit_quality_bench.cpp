@@ -93,9 +93,9 @@ std::vector<std::uint8_t> plain_cells(const fit_target& t, const fit_geometry& g
                 }
                 float cost = 0;
                 for (int p : pixels) {
-                    float m = t.distance[p][set[0]];
+                    float m = t.distance(p, set[0]);
                     for (int k = 1; k < n; ++k) {
-                        m = std::min(m, t.distance[p][set[k]]);
+                        m = std::min(m, t.distance(p, set[k]));
                     }
                     cost += m;
                 }
@@ -118,7 +118,7 @@ std::vector<std::uint8_t> plain_cells(const fit_target& t, const fit_geometry& g
             for (int p : pixels) {
                 int c = best_set[0];
                 for (int k = 1; k < n; ++k) {
-                    if (t.distance[p][best_set[k]] < t.distance[p][c]) {
+                    if (t.distance(p, best_set[k]) < t.distance(p, c)) {
                         c = best_set[k];
                     }
                 }
@@ -132,7 +132,7 @@ std::vector<std::uint8_t> plain_cells(const fit_target& t, const fit_geometry& g
 double total_error(const fit_target& t, const std::vector<std::uint8_t>& out) {
     double sum = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
-        sum += t.distance[i][out[i]];
+        sum += t.distance(i, out[i]);
     }
     return sum;
 }

@@ -122,9 +122,6 @@ char_fit_result finish(char_screen screen) {
 template <typename Stage>
 char_fit_result fit_multicolor_chars(fit_target& target, int background, const fit_options& options,
                                      Stage stage) {
-    if (target.distance.empty()) {
-        measure_distances(target);
-    }
     multicolor_glyph_target glyphs;
     glyphs.width = target.width;
     glyphs.height = target.height;

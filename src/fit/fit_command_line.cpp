@@ -125,6 +125,35 @@ void check_font_options(const fit_options& options, const mode_flags& flags) {
     }
 }
 
+// The fit keeps about 100 bytes for every pixel zarnit reads of the picture (the search's
+// state alone is 64), and its search works on the whole picture at once: a limit on those
+// pixels keeps it within 1 GB. Where zarnit reads every pixel (-h, -mci, -ass, ESCOS hires)
+// that allows half of 4096 x 4096.
+constexpr long long max_read_pixels = 4096LL * 2048;
+
+// --compare fits the picture once in each bitmap mode (hires among them) and keeps every
+// panel: at most half as many pixels again as a hires fit takes.
+constexpr long long max_compared_pixels = max_read_pixels / 2;
+
+void check_size_limit(const fit_options& options) {
+    if (options.width == 0) {
+        return;
+    }
+    if (!options.compare_path.empty() &&
+        static_cast<long long>(options.width) * options.height > max_compared_pixels) {
+        throw error("option --compare: at most " + std::to_string(max_compared_pixels) +
+                    " pixels (such as 2048 x 2048), as it fits the picture in every mode");
+    }
+    const mode_row& mode = mode_row_of(options.mode, options.halve_width);
+    long long read = static_cast<long long>(options.width / mode.pixel_width) * options.height;
+    if (read > max_read_pixels) {
+        long long most = max_read_pixels * mode.pixel_width;
+        throw error("option --size: the " + std::string(mode.options) + " mode takes at most " +
+                    std::to_string(most) + " pixels (such as 4096 x " +
+                    std::to_string(most / 4096) + ")");
+    }
+}
+
 // A screen of characters is the machine's 40 x 25 cells.
 void check_character_options(const fit_options& options) {
     if (!is_character_mode(options.mode)) {
@@ -241,8 +270,9 @@ fit_options parse_fit_options(int argc, const char* const* argv) {
     if (options.mode == fit_mode::ecm && !flags.glyph_limit_given) {
         options.glyph_limit = ecm_glyphs;
     }
-    check_character_options(options);
     options.halve_width = flags.halve_width;
+    check_character_options(options);
+    check_size_limit(options);
     options.input_path = files[0];
     options.output_paths.assign(files.begin() + 1, files.end());
     return options;
@@ -286,7 +316,9 @@ std::string fit_usage() {
            "  --fit | --fill | --stretch   keep all (bars), crop, or distort; default --fit, but\n"
            "                               a picture of the output's size is taken 1:1\n"
            "  --letterbox N                colour of the bars of --fit (0-15; default 0)\n"
-           "  --size WxH                   picture size as zarnit sees it\n"
+           "  --size WxH                   picture size as zarnit sees it, up to 4096 x 4096;\n"
+           "                               at most 4096 x 2048 pixels in -h, -mci, -ass,\n"
+           "                               -e and -e2\n"
            "Colour:\n"
            "  --dither none|bayer2|bayer4|bayer8|floyd-steinberg|atkinson\n"
            "                               default floyd-steinberg\n"
@@ -302,6 +334,7 @@ std::string fit_usage() {
            "  --report FILE.json           shared colours and the error of every cell\n"
            "  --compare FILE.png           the source beside what -h, -mc, -fli, -mci and -ass\n"
            "                               show of it, each with its error from a distance\n"
+           "                               (--size at most 2048 x 2048 pixels)\n"
            "  --no-crunch                  .prg and .d64 hold the program of zarnit -p as it is\n"
            "  --version                    print the version and end\n"
            "  --                           the arguments after it are file names, even those\n"

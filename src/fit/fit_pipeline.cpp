@@ -254,9 +254,6 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
     // more. Then the fit starts again from that colour. Each round raises the background, so
     // this ends.
     for (;;) {
-        if (result.target.distance.empty()) {
-            measure_distances(result.target);
-        }
         result.plan = plan_colors(result.target, g, options.mode, shared, mix_weight);
         stage("dithering");
         std::vector<lab> wanted;
@@ -275,16 +272,13 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
             // own: what only planning used is given back first.
             aim = fit_target{};
             wanted = std::vector<lab>{};
-            // The distances to every colour (64 bytes a pixel) serve the planning only; they
-            // are worked out again where a later stage or round needs them.
-            result.target.distance = std::vector<std::array<float, 16>>{};
+            // A small picture's table of distances serves the planning; later stages work
+            // distances out as a large picture's do.
+            result.target.distance_table = std::vector<std::array<float, 16>>{};
             refine_for_blur(result.target, g, result.plan, result.logical,
                             search_rounds(options.mode), calm_for(options.mode, options.calm));
         }
         if (options.mode == fit_mode::escos_multicolor) {
-            if (result.target.distance.empty()) {
-                measure_distances(result.target);
-            }
             make_sprite_colors_found(result.logical, result.plan, result.target, g);
         }
         result.zarnit_picture = to_zarnit_picture(result.logical, g);

@@ -79,6 +79,30 @@ TEST(ParseFitOptions, ReadsEveryOptionWithItsValue) {
     EXPECT_EQ(ended.output_paths, (std::vector<std::string>{"--help", "-h"}));
 }
 
+TEST(ParseFitOptions, TakesTheLargestSizeOfEachMode) {
+    struct size_case {
+        std::vector<const char*> args;
+        int width;
+        int height;
+    };
+    const size_case cases[] = {
+        {{"-mc", "--size", "4096x4096"}, 4096, 4096},
+        {{"-fli", "--size", "4096x4096"}, 4096, 4096},
+        {{"-e", "-mc", "--size", "4080x4095"}, 4080, 4095},
+        {{"-h", "--size", "4096x2048"}, 4096, 2048},
+        {{"-ass", "--size", "2048x4096"}, 2048, 4096},
+        {{"-e2", "--size", "4080x2037"}, 4080, 2037},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.push_back("in.jpg");
+        args.push_back("out.png");
+        fit_options options = parse(args);
+        EXPECT_EQ(options.width, c.width) << c.args[0];
+        EXPECT_EQ(options.height, c.height) << c.args[0];
+    }
+}
+
 TEST(ParseFitOptions, RefusesBadCommandLinesWithAMessage) {
     struct bad_case {
         std::vector<const char*> args;
@@ -108,6 +132,18 @@ TEST(ParseFitOptions, RefusesBadCommandLinesWithAMessage) {
          "option --size expects a width and height from 1 to 4096"},
         {{"--size", "nanx200", "a", "b"}, "option --size expects a number, not 'nan'"},
         {{"-mci", "-e", "a", "b"}, "-e and -e2 do not combine with -mci or -ass"},
+        // Where zarnit reads every pixel the fit takes half as many as in the modes of
+        // double-width pixels.
+        {{"--size", "4096x2056", "a", "b"},
+         "option --size: the -h mode takes at most 8388608 pixels (such as 4096 x 2048)"},
+        {{"-mci", "--size", "2056x4096", "a", "b"},
+         "option --size: the -mci mode takes at most 8388608 pixels (such as 4096 x 2048)"},
+        {{"-e", "--size", "4080x2058", "a", "b"},
+         "option --size: the -e mode takes at most 8388608 pixels (such as 4096 x 2048)"},
+        // --compare fits hires too, and keeps every mode's panel.
+        {{"-mc", "--size", "2048x2056", "--compare", "c.png", "a", "b"},
+         "option --compare: at most 4194304 pixels (such as 2048 x 2048), as it fits the picture "
+         "in every mode"},
     };
     for (const auto& c : cases) {
         EXPECT_THAT([&] { parse(c.args); },

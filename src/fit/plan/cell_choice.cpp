@@ -71,14 +71,14 @@ public:
         for (int k = 0; k < m_count; ++k) {
             float* column = m_columns + k * m_size;
             for (std::size_t p = 0; p < m_size; ++p) {
-                column[p] = target.distance[group.pixels[p]][candidates[k]];
+                column[p] = target.distance(group.pixels[p], candidates[k]);
             }
         }
         std::fill(m_nearest, m_nearest + m_size, std::numeric_limits<float>::infinity());
         for (int i = 0; i < fixed.count; ++i) {
             for (std::size_t p = 0; p < m_size; ++p) {
                 m_nearest[p] =
-                    std::min(m_nearest[p], target.distance[group.pixels[p]][fixed.colors[i]]);
+                    std::min(m_nearest[p], target.distance(group.pixels[p], fixed.colors[i]));
             }
         }
         for (int q = 0; q < m_quarters; ++q) {
@@ -294,10 +294,9 @@ float subset_cost(const fit_target& target, const pixel_group& group, const colo
                   float mix_weight) {
     float cost = 0;
     for (int p : group.pixels) {
-        const auto& d = target.distance[p];
-        float best = d[set.colors[0]];
+        float best = target.distance(p, set.colors[0]);
         for (int i = 1; i < set.count; ++i) {
-            best = std::min(best, d[set.colors[i]]);
+            best = std::min(best, target.distance(p, set.colors[i]));
         }
         cost += best;
     }

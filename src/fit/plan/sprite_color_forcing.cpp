@@ -59,7 +59,7 @@ int best_own_color(const block& b, const fit_target& target, colorset shared, in
         }
         float cost = 0;
         for (int p : b.pixels) {
-            cost += target.distance[p][c];
+            cost += target.distance(p, c);
         }
         if (cost < best_cost) {
             best_cost = cost;
@@ -85,7 +85,7 @@ void force_colors(const block& b, colorset wanted, std::vector<std::uint8_t>& lo
         float best = std::numeric_limits<float>::max();
         for (int p : b.pixels) {
             int now = logical[p];
-            float growth = target.distance[p][c] - target.distance[p][now];
+            float growth = target.distance(p, c) - target.distance(p, now);
             if (counts[now] > 1 && growth < best) {
                 best = growth;
                 chosen = p;

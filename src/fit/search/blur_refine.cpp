@@ -26,18 +26,18 @@ blur_weights weights_for(int spacing) {
     return w;
 }
 
-struct light_image {
-    int width = 0;
-    int height = 0;
-    std::vector<vec3> pixels;
-};
-
 // Rows of the picture handed out in bands, each band a task of its own.
 struct row_band {
     int start = 0;
     int settle = 0;  ///< the band's last rows, searched once every band has done the rest
     int end = 0;
 };
+
+// Up to this many pixels (a 512 x 512 picture, 48 MB) every colour's light as seen is kept,
+// which makes the trials faster; a larger picture works it out where a trial asks, in 36
+// bytes a pixel instead of 192.
+constexpr std::size_t most_pixels_with_kept_light = 512 * 512;
+constexpr std::uint16_t all_colors = 0xffff;
 
 // Bands of about this many rows are searched side by side. A change alters the error
 // `reach` rows each way and a trial reads as far, so a band leaves its last 2 * reach rows
@@ -62,32 +62,50 @@ void in_bands(const std::vector<row_band>& bands, const std::function<void(int, 
     run_tasks(static_cast<int>(bands.size()), [&](int i) { rows(bands[i].start, bands[i].end); });
 }
 
-light_image blurred(const light_image& image, const blur_weights& across, const blur_weights& down,
-                    const std::vector<row_band>& bands) {
-    auto pass = [&](const light_image& in, const blur_weights& weights, int dx, int dy) {
-        light_image out = in;
-        in_bands(bands, [&](int from, int to) {
-            for (int y = from; y < to; ++y) {
-                for (int x = 0; x < in.width; ++x) {
-                    vec3 sum{};
-                    for (int d = -reach; d <= reach; ++d) {
-                        int sx = std::clamp(x + d * dx, 0, in.width - 1);
-                        int sy = std::clamp(y + d * dy, 0, in.height - 1);
-                        sum = sum + weights[d + reach] * in.pixels[sy * in.width + sx];
-                    }
-                    out.pixels[y * in.width + x] = sum;
-                }
+// Rows [from, to) of a picture blurred across and then down, its edges repeated outwards;
+// `light(i)` is the light of pixel i. A value comes out the same however the rows are split,
+// so that the picture is blurred a band at a time.
+template <typename Light>
+std::vector<vec3> blurred_rows(int width, int height, const Light& light,
+                               const blur_weights& across, const blur_weights& down, int from,
+                               int to) {
+    int first = std::max(from - reach, 0);
+    int last = std::min(to + reach, height);
+    std::vector<vec3> row(width);
+    std::vector<vec3> across_rows(static_cast<std::size_t>(last - first) * width);
+    for (int y = first; y < last; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[x] = light(static_cast<std::size_t>(y) * width + x);
+        }
+        vec3* out = &across_rows[static_cast<std::size_t>(y - first) * width];
+        for (int x = 0; x < width; ++x) {
+            vec3 sum{};
+            for (int d = -reach; d <= reach; ++d) {
+                sum = sum + across[d + reach] * row[std::clamp(x + d, 0, width - 1)];
             }
-        });
-        return out;
-    };
-    return pass(pass(image, across, 1, 0), down, 0, 1);
+            out[x] = sum;
+        }
+    }
+    std::vector<vec3> out(static_cast<std::size_t>(to - from) * width);
+    for (int y = from; y < to; ++y) {
+        for (int x = 0; x < width; ++x) {
+            vec3 sum{};
+            for (int d = -reach; d <= reach; ++d) {
+                int sy = std::clamp(y + d, 0, height - 1);
+                sum = sum + down[d + reach] *
+                                across_rows[static_cast<std::size_t>(sy - first) * width + x];
+            }
+            out[static_cast<std::size_t>(y - from) * width + x] = sum;
+        }
+    }
+    return out;
 }
 
 class blur_search {
 public:
     blur_search(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
-                std::vector<std::uint8_t>& logical, const search_calm& calm)
+                std::vector<std::uint8_t>& logical, const search_calm& calm,
+                seen_light_storage storage)
         : target_(target),
           plan_(plan),
           logical_(logical),
@@ -101,24 +119,22 @@ public:
                          static_cast<float>(srgb_to_linear(shown.g)),
                          static_cast<float>(srgb_to_linear(shown.b))};
         }
-        blur_weights across = weights_for(geometry.pair_width);
-        blur_weights down = weights_for(1);
-        {
-            light_image wanted{width_, height_, std::vector<vec3>(target.pixels.size())};
-            light_image shown{width_, height_, std::vector<vec3>(target.pixels.size())};
-            for (std::size_t i = 0; i < target.pixels.size(); ++i) {
-                linear_rgb light = lab_to_linear(target.pixels[i]);
-                wanted.pixels[i] = {light.r, light.g, light.b};
-                shown.pixels[i] = light_[logical[i]];
-            }
-            wanted_ = blurred(wanted, across, down, bands_).pixels;
-            shown_ = blurred(shown, across, down, bands_).pixels;
+        across_ = weights_for(geometry.pair_width);
+        down_ = weights_for(1);
+        shown_.resize(logical_.size());
+        in_bands(bands_, [&](int from, int to) {
+            std::vector<vec3> rows = blurred_rows(
+                width_, height_, [&](std::size_t i) { return light_[logical_[i]]; }, across_, down_,
+                from, to);
+            std::copy(rows.begin(), rows.end(),
+                      shown_.begin() + static_cast<std::ptrdiff_t>(from) * width_);
+        });
+        errors_.emplace(width_, height_, across_, down_, light_, storage);
+        active_.assign(shown_.size(), 1);
+        next_active_.assign(shown_.size(), 0);
+        if (storage == seen_light_storage::kept) {
+            find_needed_colors();
         }
-        // Made once the pictures above are given back: the largest part of the search.
-        errors_.emplace(width_, height_, across, down);
-        active_.assign(wanted_.size(), 1);
-        next_active_.assign(wanted_.size(), 0);
-        find_needed_colors();
         if (calm_.lightness_emphasis > 0) {
             find_lightness_weights();
         }
@@ -204,7 +220,7 @@ private:
     // The lightness error weighs more where the target is flat, where noise shows most: by
     // the spread of the target's lightness over the pixel's window.
     void find_lightness_weights() {
-        lightness_weight_.assign(wanted_.size(), 1.0f);
+        lightness_weight_.assign(logical_.size(), 1.0f);
         in_bands(bands_, [&](int from, int to) {
             for (int y = from; y < to; ++y) {
                 for (int x = 0; x < width_; ++x) {
@@ -232,12 +248,20 @@ private:
     }
 
     // Every pixel's error as seen, linearised halfway between the blurred target and the
-    // blurred picture.
+    // blurred picture. The blurred target is worked out again a band at a time, which costs
+    // less than keeping it (12 bytes a pixel).
     void measure_errors() {
+        auto target_light = [&](std::size_t i) {
+            linear_rgb light = lab_to_linear(target_.pixels[i]);
+            return vec3{light.r, light.g, light.b};
+        };
         in_bands(bands_, [&](int from, int to) {
-            for (std::size_t i = static_cast<std::size_t>(from) * width_;
-                 i < static_cast<std::size_t>(to) * width_; ++i) {
-                vec3 middle = 0.5f * (wanted_[i] + shown_[i]);
+            std::vector<vec3> wanted =
+                blurred_rows(width_, height_, target_light, across_, down_, from, to);
+            std::size_t first = static_cast<std::size_t>(from) * width_;
+            for (std::size_t i = first; i < static_cast<std::size_t>(to) * width_; ++i) {
+                const vec3& want = wanted[i - first];
+                vec3 middle = 0.5f * (want + shown_[i]);
                 for (float& c : middle) {
                     c = std::clamp(c, 0.0f, 1.0f);
                 }
@@ -247,7 +271,8 @@ private:
                         change[channel] *= lightness_weight_[i];
                     }
                 }
-                errors_->measure(i, change, shown_[i] - wanted_[i], light_, needed_[i]);
+                errors_->measure(i, change, shown_[i] - want,
+                                 needed_.empty() ? all_colors : needed_[i]);
             }
         });
     }
@@ -293,11 +318,12 @@ private:
     int width_;
     int height_;
     std::vector<row_band> bands_;
+    blur_weights across_{};
+    blur_weights down_{};
     std::optional<seen_errors> errors_;
     std::array<vec3, 16> light_{};
-    std::vector<vec3> wanted_;           ///< the target, blurred
     std::vector<vec3> shown_;            ///< the picture, blurred
-    std::vector<std::uint16_t> needed_;  ///< per pixel, the colours its light is asked in
+    std::vector<std::uint16_t> needed_;  ///< where light is kept: per pixel, the colours asked
     std::vector<std::uint8_t> active_;   ///< pixels worth trying in this scan
     std::vector<std::uint8_t> next_active_;
     std::vector<float> lightness_weight_;  ///< per pixel; empty when all are 1
@@ -307,7 +333,15 @@ private:
 
 void refine_for_blur(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
                      std::vector<std::uint8_t>& logical, int rounds, const search_calm& calm) {
-    blur_search search(target, geometry, plan, logical, calm);
+    refine_for_blur(target, geometry, plan, logical, rounds, calm,
+                    logical.size() <= most_pixels_with_kept_light ? seen_light_storage::kept
+                                                                  : seen_light_storage::worked_out);
+}
+
+void refine_for_blur(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
+                     std::vector<std::uint8_t>& logical, int rounds, const search_calm& calm,
+                     seen_light_storage storage) {
+    blur_search search(target, geometry, plan, logical, calm, storage);
     for (int round = 0; round < rounds; ++round) {
         // Linearised afresh every other scan: the scan between settles the changes that
         // the last one started, which measured better than either more or fewer.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fit/plan/color_plan.h"
+#include "fit/search/seen_errors.h"
 #include "fit/target/fit_geometry.h"
 #include "fit/target/fit_target.h"
 
@@ -26,7 +27,12 @@ struct search_calm {
 /// lightness, chroma and hue, linearised halfway between the blurred target and the
 /// blurred picture. Only colours of the plan are used, so the picture
 /// keeps the mode's limits.
+/// The colours' light as seen is kept for a picture of up to 512 x 512 logical pixels and
+/// worked out for a larger one; either gives the same result.
 void refine_for_blur(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
                      std::vector<std::uint8_t>& logical, int rounds, const search_calm& calm = {});
+void refine_for_blur(const fit_target& target, const fit_geometry& geometry, const color_plan& plan,
+                     std::vector<std::uint8_t>& logical, int rounds, const search_calm& calm,
+                     seen_light_storage storage);
 
 }  // namespace zarnit

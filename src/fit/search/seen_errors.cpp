@@ -1,5 +1,6 @@
 #include "fit/search/seen_errors.h"
 
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE__)
@@ -26,6 +27,24 @@ lanes square_root(lanes v) {
 #endif
 }
 
+struct seen_lanes {
+    lanes x;
+    lanes y;
+    lanes z;
+};
+
+// The nine entries of the linearisation at four pixels side by side.
+struct change_lanes {
+    std::array<lanes, 9> entry;
+
+    // A colour's light as seen at the four pixels, in the order of `times`.
+    seen_lanes seen(const vec3& l) const {
+        const auto& m = entry;
+        return {m[0] * l[0] + m[1] * l[1] + m[2] * l[2], m[3] * l[0] + m[4] * l[1] + m[5] * l[2],
+                m[6] * l[0] + m[7] * l[1] + m[8] * l[2]};
+    }
+};
+
 float sum_of(lanes v) {
     return (v[0] + v[1]) + (v[2] + v[3]);
 }
@@ -33,27 +52,37 @@ float sum_of(lanes v) {
 }  // namespace
 
 seen_errors::seen_errors(int width, int height, const blur_weights& across,
-                         const blur_weights& down)
+                         const blur_weights& down, const std::array<vec3, 16>& light,
+                         seen_light_storage storage)
     : width_(width),
       height_(height),
       pixels_(static_cast<std::size_t>(width) * height),
       across_(across),
       down_(down),
-      seen_(16 * 3 * pixels_),
+      light_(light),
+      storage_(storage),
+      seen_(storage == seen_light_storage::kept ? 16 * 3 * pixels_ : 0),
+      change_(storage == seen_light_storage::worked_out ? 9 * pixels_ : 0),
       error_x_(pixels_),
       error_y_(pixels_),
       error_z_(pixels_),
       error_size_(pixels_) {}
 
 void seen_errors::measure(std::size_t i, const mat3& change, const vec3& difference,
-                          const std::array<vec3, 16>& light, std::uint16_t colors) {
-    for (int c = 0; c < 16; ++c) {
-        if (!(colors & (1u << c))) {
-            continue;
+                          std::uint16_t colors) {
+    if (storage_ == seen_light_storage::kept) {
+        for (int c = 0; c < 16; ++c) {
+            if (!(colors & (1u << c))) {
+                continue;
+            }
+            vec3 v = times(change, light_[c]);
+            for (int channel = 0; channel < 3; ++channel) {
+                seen_[(static_cast<std::size_t>(c) * 3 + channel) * pixels_ + i] = v[channel];
+            }
         }
-        vec3 v = times(change, light[c]);
-        for (int channel = 0; channel < 3; ++channel) {
-            seen(c, channel)[i] = v[channel];
+    } else {
+        for (int entry = 0; entry < 9; ++entry) {
+            change_[entry * pixels_ + i] = change[entry];
         }
     }
     vec3 error = times(change, difference);
@@ -73,17 +102,27 @@ float seen_errors::window_gain(int x, int y, int current, int color) const {
 
 std::array<float, 4> seen_errors::gains(int x, int y, int current, const std::array<int, 4>& tried,
                                         int count) const {
-    std::array<float, 4> out{};
     bool inside =
         x >= blur_reach && x + blur_reach < width_ && y >= blur_reach && y + blur_reach < height_;
     if (!inside) {
+        std::array<float, 4> out{};
         for (int k = 0; k < count; ++k) {
             out[k] = window_gain(x, y, current, tried[k]);
         }
         return out;
     }
-    // Away from the edges each row of the window is four pixels side by side and one more.
+    if (storage_ == seen_light_storage::kept) {
+        return inside_gains<seen_light_storage::kept>(x, y, current, tried, count);
+    }
+    return inside_gains<seen_light_storage::worked_out>(x, y, current, tried, count);
+}
+
+// Away from the edges each row of the window is four pixels side by side and one more.
+template <seen_light_storage storage>
+std::array<float, 4> seen_errors::inside_gains(int x, int y, int current,
+                                               const std::array<int, 4>& tried, int count) const {
     static_assert(blur_span == 5);
+    std::array<float, 4> out{};
     std::array<lanes, 4> sums{};
     std::array<float, 4> lasts{};
     const lanes across{across_[0], across_[1], across_[2], across_[3]};
@@ -96,14 +135,27 @@ std::array<float, 4> seen_errors::gains(int x, int y, int current, const std::ar
         lanes ey = load(&error_y_[p]);
         lanes ez = load(&error_z_[p]);
         lanes size = load(&error_size_[p]);
-        lanes fx = load(seen(current, 0) + p);
-        lanes fy = load(seen(current, 1) + p);
-        lanes fz = load(seen(current, 2) + p);
+        change_lanes m;
+        auto seen_at = [&](int color) {
+            if constexpr (storage == seen_light_storage::kept) {
+                return seen_lanes{load(kept(color, 0) + p), load(kept(color, 1) + p),
+                                  load(kept(color, 2) + p)};
+            } else {
+                return m.seen(light_[color]);
+            }
+        };
+        if constexpr (storage == seen_light_storage::worked_out) {
+            for (int entry = 0; entry < 9; ++entry) {
+                m.entry[entry] = load(change(entry) + p);
+            }
+        }
+        seen_lanes from = seen_at(current);
         for (int k = 0; k < count; ++k) {
             int c = tried[k];
-            lanes mx = ex + weight * (load(seen(c, 0) + p) - fx);
-            lanes my = ey + weight * (load(seen(c, 1) + p) - fy);
-            lanes mz = ez + weight * (load(seen(c, 2) + p) - fz);
+            seen_lanes to = seen_at(c);
+            lanes mx = ex + weight * (to.x - from.x);
+            lanes my = ey + weight * (to.y - from.y);
+            lanes mz = ez + weight * (to.z - from.z);
             sums[k] += size - square_root(mx * mx + my * my + mz * mz);
             lasts[k] += error_size_[q] - length(moved_error(q, last_weight, current, c));
         }

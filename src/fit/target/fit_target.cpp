@@ -19,14 +19,16 @@ void in_pixel_blocks(std::size_t n, Each each) {
     });
 }
 
-}  // namespace
-
 // The distances of a pixel are worked out apart from the search for the nearest, so that the
 // compiler can compute several colours at once; the nearest is the first of the least.
-void measure_distances(fit_target& target) {
+// Up to this many pixels the distances are kept.
+constexpr std::size_t most_pixels_with_kept_distances = 512 * 512;
+
+void find_nearest(fit_target& target) {
     std::size_t n = target.pixels.size();
-    target.distance.resize(n);
     target.nearest.resize(n);
+    bool keep = n <= most_pixels_with_kept_distances;
+    target.distance_table.resize(keep ? n : 0);
     in_pixel_blocks(n, [&](std::size_t i) {
         lab p = target.pixels[i];
         std::array<float, 16> d;
@@ -39,10 +41,14 @@ void measure_distances(fit_target& target) {
                 best = c;
             }
         }
-        target.distance[i] = d;
         target.nearest[i] = static_cast<std::uint8_t>(best);
+        if (keep) {
+            target.distance_table[i] = d;
+        }
     });
 }
+
+}  // namespace
 
 fit_target make_target(const rgb_image& scaled) {
     return make_target(scaled, display_palette_colors(display_palette::zarnit));
@@ -57,7 +63,7 @@ fit_target make_target(const rgb_image& scaled, const std::array<rgb, 16>& shown
     target.pixels.resize(scaled.pixels.size());
     in_pixel_blocks(scaled.pixels.size(),
                     [&](std::size_t i) { target.pixels[i] = rgb_to_lab(scaled.pixels[i]); });
-    measure_distances(target);
+    find_nearest(target);
     return target;
 }
 
@@ -67,7 +73,7 @@ void retarget(fit_target& target, const std::vector<lab>& wanted, const fit_targ
     target.colors_rgb = like.colors_rgb;
     target.colors = like.colors;
     target.pixels = wanted;
-    measure_distances(target);
+    find_nearest(target);
 }
 
 }  // namespace zarnit

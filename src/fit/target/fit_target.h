@@ -11,30 +11,32 @@
 
 namespace zarnit {
 
-/// The scaled source on the logical pixel grid, in CIELAB, with every pixel's distance to
-/// each palette colour worked out once.
+/// The scaled source on the logical pixel grid, in CIELAB, with every pixel's nearest palette
+/// colour worked out once. Distances to the palette are kept in a table for a picture of up
+/// to 512 x 512 pixels, where it makes planning faster, and worked out when asked for in a
+/// larger one, where the table would cost 64 bytes a pixel; both give the same values.
 struct fit_target {
     int width = 0;
     int height = 0;
     std::vector<lab> pixels;
-    std::vector<std::array<float, 16>> distance;  ///< CIE76 delta E to each palette colour
-    std::vector<std::uint8_t> nearest;            ///< the nearest palette colour
+    std::vector<std::uint8_t> nearest;                  ///< the nearest palette colour
+    std::vector<std::array<float, 16>> distance_table;  ///< kept distances, or none
     /// How each palette colour looks where it is shown (see shown_colors), in CIELAB and
     /// in sRGB; all distances are to these.
     std::array<lab, 16> colors{};
     std::array<rgb, 16> colors_rgb{};
 
     int index(int x, int y) const { return y * width + x; }
+    /// CIE76 delta E from pixel p to palette colour c.
+    float distance(std::size_t p, int c) const {
+        return distance_table.empty() ? delta_e76(pixels[p], colors[c]) : distance_table[p][c];
+    }
 };
 
 /// The target of a scaled picture, against the colours as shown (by default zarnit's
 /// palette as it is).
 fit_target make_target(const rgb_image& scaled);
 fit_target make_target(const rgb_image& scaled, const std::array<rgb, 16>& shown);
-
-/// Works out `distance` and `nearest` of every pixel (again, where a stage gave them back
-/// to save memory): the same values every time.
-void measure_distances(fit_target& target);
 
 /// Makes `target` the target of wanted CIELAB values, against the same shown colours as
 /// `like`. It reuses the target's memory, so that planning round after round costs no

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "color/blurred_error.h"
 #include "common/parallel_tasks.h"
 #include "fit/plan/dither.h"
@@ -150,6 +153,74 @@ TEST_P(BlurRefine, GivesTheSameResultOnOneThreadAsOnMany) {
     auto alone = refined_on(1);
     EXPECT_NE(alone, start);
     EXPECT_EQ(refined_on(4), alone);
+}
+
+// FNV-1a of the chosen colours, to pin a search's whole result.
+std::uint64_t digest_of(const std::vector<std::uint8_t>& logical) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint8_t v : logical) {
+        h ^= v;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+TEST(BlurRefineResults, StayThoseOfTheWholePictureSearchAtEveryBandEdge) {
+    // The search blurs the target again a band of rows at a time, and a large picture's
+    // search keeps only each pixel's linearisation and works every colour's light out from
+    // it when a trial asks: with either storage its choices must stay exactly those of the
+    // search that kept all sixteen colours' light and blurred the whole target at once,
+    // recorded here. Heights of one row, of fewer rows than the blur reaches, and of two
+    // bands that do not split evenly.
+    struct pinned {
+        int pair_width;
+        int height;
+        std::uint64_t digest;
+    };
+    const pinned cases[] = {
+        {1, 1, 0x715b77f93f4807ffull},  {1, 5, 0x654e805453dc141bull},
+        {1, 75, 0xbaee34b7d3e29e66ull}, {2, 1, 0xeb460811817e2e87ull},
+        {2, 5, 0xe52ee723961eebcaull},  {2, 75, 0xf0b93c5ff93df56aull},
+    };
+    const int width = 24;
+    for (const pinned& c : cases) {
+        rgb_image picture{width, c.height, std::vector<rgb>(width * c.height)};
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                picture.set(x, y,
+                            rgb{static_cast<std::uint8_t>((x * 37 + y * 11) % 256),
+                                static_cast<std::uint8_t>((x * 5 + y * 23) % 256),
+                                static_cast<std::uint8_t>((x * y * 7) % 256)});
+            }
+        }
+        fit_target target = make_target(picture);
+        color_plan plan;
+        for (int r = 0; r < 4; ++r) {
+            color_subset set;
+            for (int k = 0; k < 4; ++k) {
+                set.add(r * 4 + k);
+            }
+            plan.regions.push_back(set);
+        }
+        plan.region_of.assign(target.pixels.size(), 0);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                plan.region_of[target.index(x, y)] = (x / 8 + y / 8) % 4;
+            }
+        }
+        const auto start = dither_picture(target, plan, dither_kind::none);
+        for (seen_light_storage storage :
+             {seen_light_storage::kept, seen_light_storage::worked_out}) {
+            auto logical = start;
+            refine_for_blur(target, geometry_of(width, c.height, c.pair_width), plan, logical, 4,
+                            search_calm{}, storage);
+            SCOPED_TRACE("pair width " + std::to_string(c.pair_width) + ", height " +
+                         std::to_string(c.height) + ", light " +
+                         (storage == seen_light_storage::kept ? "kept" : "worked out"));
+            EXPECT_NE(logical, start);
+            EXPECT_EQ(digest_of(logical), c.digest);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelWidths, BlurRefine,
