@@ -10,15 +10,15 @@
 #include "color/gaussian_weights.h"
 #include "common/c64.h"
 #include "common/parallel_tasks.h"
+#include "fit/glyphs/cell_window.h"
 
 namespace zarnit {
 namespace {
 
-// A cell's pixels reach this far into its neighbours through the blur.
-constexpr int reach = 2;
-constexpr int window = char_width + 2 * reach;
-constexpr int window_pixels = window * window;
-using window_values = std::array<float, window_pixels>;
+using cell_window::reach;
+using cell_window::window;
+using cell_window::window_pixels;
+using cell_window::window_values;
 
 // A glyph as the cost needs it: its blurred coverage and that squared, side by side.
 using glyph_terms = std::array<float, 2 * window_pixels>;
@@ -87,7 +87,7 @@ float dot3(const vec3& a, const vec3& b) {
 class round_state {
 public:
     round_state(const glyph_target& target, const glyph_screen& screen)
-        : target_(target), columns_(target.width / char_width), backgrounds_(screen.background_of) {
+        : target_(target), backgrounds_(screen.background_of) {
         std::vector<vec3> shown = blurred_screen_light(target, screen);
         std::size_t pixels = shown.size();
         change_.resize(pixels);
@@ -165,24 +165,10 @@ private:
 
     template <typename Visit>
     void for_window(int cell, Visit visit) const {
-        int left = cell % columns_ * char_width - reach;
-        int top = cell / columns_ * char_height - reach;
-        for (int v = 0; v < window; ++v) {
-            int y = top + v;
-            if (y < 0 || y >= target_.height) {
-                continue;
-            }
-            for (int u = 0; u < window; ++u) {
-                int x = left + u;
-                if (x >= 0 && x < target_.width) {
-                    visit(v * window + u, static_cast<std::size_t>(y) * target_.width + x);
-                }
-            }
-        }
+        cell_window::for_each_pixel(cell, target_.width, target_.height, visit);
     }
 
     const glyph_target& target_;
-    int columns_;
     std::vector<int> backgrounds_;
     std::vector<mat3> change_;
     std::vector<std::array<vec3, window_pixels>> seen_rest_;

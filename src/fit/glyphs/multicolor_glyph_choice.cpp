@@ -8,15 +8,15 @@
 
 #include "common/c64.h"
 #include "common/parallel_tasks.h"
+#include "fit/glyphs/cell_window.h"
 
 namespace zarnit {
 namespace {
 
-// A cell's pixels reach this far into its neighbours through the blur.
-constexpr int reach = 2;
-constexpr int window = char_width + 2 * reach;
-constexpr int window_pixels = window * window;
-using window_values = std::array<float, window_pixels>;
+using cell_window::reach;
+using cell_window::window;
+using cell_window::window_pixels;
+using cell_window::window_values;
 
 // The colours a cell shows besides the background: $D022, $D023 and its own, each a layer
 // of blurred coverage.
@@ -129,7 +129,7 @@ float dot3(const vec3& a, const vec3& b) {
 class round_state {
 public:
     round_state(const multicolor_glyph_target& target, const glyph_screen& screen)
-        : target_(target), columns_(target.width / char_width) {
+        : target_(target) {
         std::vector<vec3> shown = blurred_multicolor_light(target, screen);
         change_.resize(shown.size());
         run_tasks(target.height, [&](int y) {
@@ -222,24 +222,10 @@ private:
 
     template <typename Visit>
     void for_window(int cell, Visit visit) const {
-        int left = cell % columns_ * char_width - reach;
-        int top = cell / columns_ * char_height - reach;
-        for (int v = 0; v < window; ++v) {
-            int y = top + v;
-            if (y < 0 || y >= target_.height) {
-                continue;
-            }
-            for (int u = 0; u < window; ++u) {
-                int x = left + u;
-                if (x >= 0 && x < target_.width) {
-                    visit(v * window + u, static_cast<std::size_t>(y) * target_.width + x);
-                }
-            }
-        }
+        cell_window::for_each_pixel(cell, target_.width, target_.height, visit);
     }
 
     const multicolor_glyph_target& target_;
-    int columns_;
     std::vector<mat3> change_;
     std::vector<std::array<vec3, window_pixels>> rest_;
 };
