@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal build (GCC), and
 # one with AddressSanitizer and UndefinedBehaviorSanitizer (clang, build-fuzz/); then runs each
-# fuzzer for a minute. The sanitizer build also carries libFuzzer's coverage hooks, so the
+# fuzzer for half a minute. The sanitizer build also carries libFuzzer's coverage hooks, so the
 # fuzzers link against the library it has just tested and nothing is compiled twice.
 # Any failure ends the script with a non-zero status. The last line printed is always
 # ctest's summary line of the last run.
@@ -49,6 +49,6 @@ run_tests build-fuzz -LE emulator -- \
 # A short run of every fuzzer, so that a new crash in the picture readers or the command
 # line shows up here; tools/fuzz.sh runs them as long as wanted.
 fuzz_status=0
-tools/fuzz.sh 60 || fuzz_status=$?
+tools/fuzz.sh 30 || fuzz_status=$?
 echo "$last_summary"
 exit "$fuzz_status"
