@@ -89,18 +89,7 @@ public:
     round_state(const glyph_target& target, const glyph_screen& screen)
         : target_(target), backgrounds_(screen.background_of) {
         std::vector<vec3> shown = blurred_screen_light(target, screen);
-        std::size_t pixels = shown.size();
-        change_.resize(pixels);
-        run_tasks(target.height, [&](int y) {
-            for (int x = 0; x < target.width; ++x) {
-                std::size_t i = static_cast<std::size_t>(y) * target.width + x;
-                vec3 middle = 0.5f * (target.wanted[i] + shown[i]);
-                for (float& c : middle) {
-                    c = std::clamp(c, 0.0f, 1.0f);
-                }
-                change_[i] = seen_change(middle);
-            }
-        });
+        change_ = seen_changes(target.wanted, shown, target.width, target.height);
         int cells = static_cast<int>(screen.glyph_of.size());
         seen_rest_.resize(static_cast<std::size_t>(cells));
         std::array<float, 5> w = glyph_blur_weights();
@@ -370,6 +359,22 @@ glyph_survivors keep_cheapest_glyphs(const std::vector<float>& costs, std::size_
         out.glyph_of.push_back(out.number_of[static_cast<std::size_t>(best[cell])]);
     }
     return out;
+}
+
+std::vector<mat3> seen_changes(const std::vector<vec3>& wanted, const std::vector<vec3>& shown,
+                               int width, int height) {
+    std::vector<mat3> change(shown.size());
+    run_tasks(height, [&](int y) {
+        for (int x = 0; x < width; ++x) {
+            std::size_t i = static_cast<std::size_t>(y) * width + x;
+            vec3 middle = 0.5f * (wanted[i] + shown[i]);
+            for (float& c : middle) {
+                c = std::clamp(c, 0.0f, 1.0f);
+            }
+            change[i] = seen_change(middle);
+        }
+    });
+    return change;
 }
 
 std::vector<vec3> blurred_screen_light(const glyph_target& target, const glyph_screen& screen) {

@@ -65,6 +65,11 @@ glyph_screen assign_glyphs(const glyph_target& target, const glyph_screen& start
 /// Light blurred by the glyph choice's Gaussian, the edges repeated outwards.
 std::vector<vec3> blurred_light(std::vector<vec3> light, int width, int height);
 
+/// Every pixel's seen change (CIEDE2000's weighting), linearised halfway between the wanted
+/// and the shown blurred light of a `width` x `height` screen.
+std::vector<mat3> seen_changes(const std::vector<vec3>& wanted, const std::vector<vec3>& shown,
+                               int width, int height);
+
 /// The picture's blurred light where every cell shows its glyph in its colour.
 std::vector<vec3> blurred_screen_light(const glyph_target& target, const glyph_screen& screen);
 

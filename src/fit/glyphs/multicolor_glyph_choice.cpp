@@ -131,17 +131,7 @@ public:
     round_state(const multicolor_glyph_target& target, const glyph_screen& screen)
         : target_(target) {
         std::vector<vec3> shown = blurred_multicolor_light(target, screen);
-        change_.resize(shown.size());
-        run_tasks(target.height, [&](int y) {
-            for (int x = 0; x < target.width; ++x) {
-                std::size_t i = static_cast<std::size_t>(y) * target.width + x;
-                vec3 middle = 0.5f * (target.wanted[i] + shown[i]);
-                for (float& c : middle) {
-                    c = std::clamp(c, 0.0f, 1.0f);
-                }
-                change_[i] = seen_change(middle);
-            }
-        });
+        change_ = seen_changes(target.wanted, shown, target.width, target.height);
         int cells = static_cast<int>(screen.glyph_of.size());
         rest_.resize(static_cast<std::size_t>(cells));
         std::array<float, 5> w = glyph_blur_weights();
