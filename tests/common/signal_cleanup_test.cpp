@@ -45,17 +45,6 @@ bool is_empty_folder(const std::string& path) {
     return std::filesystem::is_empty(path);
 }
 
-/// Waits until the file exists, at most a minute.
-bool appears(const std::string& path) {
-    for (int waited = 0; waited < 60'000; waited += 5) {
-        if (std::filesystem::exists(path)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 /// A working folder with the programs and a stand-in assembler that notes its process id in
 /// marks/acme.pid and then sleeps; temporary files of the programs go to tmp/.
 class StoppedRun : public testing::Test {
@@ -69,11 +58,18 @@ protected:
                                            std::vector<std::string>(200, std::string(320, '1')));
     }
 
+    /// The stand-in assembler's process id, once it has written the whole line (the file
+    /// appears before the number is in it); 0 after a minute without it.
     int acme_pid() {
-        std::ifstream in(dir.file("marks/acme.pid"));
-        int pid = 0;
-        in >> pid;
-        return pid;
+        for (int waited = 0; waited < 60'000; waited += 5) {
+            std::ifstream in(dir.file("marks/acme.pid"));
+            std::string line;
+            if (std::getline(in, line) && !in.eof() && !line.empty()) {
+                return std::stoi(line);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 0;
     }
 
     std::vector<std::string> environment() { return {"TMPDIR=" + dir.file("tmp")}; }
@@ -100,9 +96,6 @@ TEST_P(StoppedWhileAssembling, EndsTheAssemblerAndPutsEverythingBack) {
     folder before = contents_of(dir.path().string());
     background_run run(dir.file(std::string("tools/") + c.program), c.arguments,
                        dir.path().string(), environment());
-    ASSERT_TRUE(appears(dir.file("marks/acme.pid")));
-    // The script may not have written its number yet when the file appears.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     int acme = acme_pid();
     ASSERT_GT(acme, 0);
     run.send(signal_number);
