@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzzers into build-fuzz/ (clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each named target for SECONDS, one after another.
+# UndefinedBehaviorSanitizer) and runs each named target for SECONDS, as many at once as the
+# machine has cores.
 #
 #   tools/fuzz.sh SECONDS [picture_intake] [command_line] [editor_file] [studio_request] [crunched_data] [sid_tune]   (no target: all)
 #
@@ -69,23 +70,35 @@ summarise() {
     ((crashes + hangs + ooms + leaks == 0))
 }
 
-summaries=()
-status=0
-for target in "${targets[@]}"; do
-    corpus=$build/corpus/$target
-    artifacts=$build/artifacts/$target
-    log=$build/logs/$target.log
-    mkdir -p "$corpus" "$build/logs"
-    # Only this run's faults count.
-    rm -rf "$artifacts"
-    mkdir -p "$artifacts"
-    echo "fuzz.sh: running $target for $seconds s (log: $log)"
-    "$build/fuzz/${target}_fuzzer" "$corpus" "$build/seeds/$target" ${regressions[$target]} \
+# Runs one target for the given time; its summary is read from its log afterwards.
+run_target() {
+    local target=$1
+    "$build/fuzz/${target}_fuzzer" "$build/corpus/$target" "$build/seeds/$target" ${regressions[$target]} \
         -dict="fuzz/$target.dict" -max_total_time="$seconds" -fork=1 \
         -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -timeout=10 -rss_limit_mb=2560 -malloc_limit_mb=1024 -max_len="${max_len[$target]}" \
-        -artifact_prefix="$artifacts/" >"$log" 2>&1 || true
-    if summary=$(summarise "$target" "$log" "$artifacts"); then
+        -artifact_prefix="$build/artifacts/$target/" >"$build/logs/$target.log" 2>&1 || true
+}
+
+# Each fuzzer uses one core: as many run at once as the machine has cores.
+jobs_at_once=$(nproc)
+for target in "${targets[@]}"; do
+    mkdir -p "$build/corpus/$target" "$build/logs"
+    # Only this run's faults count.
+    rm -rf "$build/artifacts/$target"
+    mkdir -p "$build/artifacts/$target"
+    while (($(jobs -rp | wc -l) >= jobs_at_once)); do
+        wait -n || true
+    done
+    echo "fuzz.sh: running $target for $seconds s (log: $build/logs/$target.log)"
+    run_target "$target" &
+done
+wait
+
+summaries=()
+status=0
+for target in "${targets[@]}"; do
+    if summary=$(summarise "$target" "$build/logs/$target.log" "$build/artifacts/$target"); then
         summaries+=("$summary")
     else
         summaries+=("$summary")
