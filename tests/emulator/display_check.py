@@ -21,14 +21,15 @@ program; it is compared with the same render of zarnit's files. The frames are t
 later (default 150), once the decruncher has filled the memory.
 
 --show EXE: check a show of zarnit-show (EXE) in place of one picture; the arguments are then
-pairs PICTURE MODE (-h or -mc). Every picture is fitted by zarnit-fit (--fit) into a crunched
+pairs PICTURE MODE (-h, -mc, -fli, -mci or -ass). Every picture is fitted by zarnit-fit (--fit) into a crunched
 program and rendered by zarnit-view; the show of them all (`--seconds 1`) runs in the
 emulator, and single frames taken every --step frames (default 16) from frame 12 on, for
 --span frames (default: long enough to come back to the first picture) must each be blank
-(one colour, as the blanked screen shows the border) or exactly one of the pictures; the
-pictures must all appear, in turn, and the first again at the end. --counter adds a tune of
-our own (--music) whose play routine counts its calls and shows the count in the first four
-cells; those cells are left out of the comparison, and between any two frames that show a
+(one colour, as the blanked screen shows the border) or exactly one of the pictures (for MCI
+and Asslace, either of its frames); the pictures must all appear, in turn, and the first
+again at the end. --counter adds a tune of our own (--music) whose play routine counts its
+calls and shows the count in the first four cells of the screen RAM at $C000; those cells are
+left out of the comparison, and between any two frames that show a hires or multicolor
 picture the count must grow by one a frame.
 
 The frames are the emulator's frames N and N + 1 (default 12), each taken when the beam is on
@@ -495,11 +496,12 @@ def counter_in(shot):
     return value
 
 
-def check_counter(numbers, shots, seen):
-    """The tune's play routine runs once a frame: between any two frames that show a picture
-    its count grows by the number of frames between them."""
+def check_counter(numbers, shots, seen, plain):
+    """The tune's play routine runs once a frame: between any two frames that show a hires or
+    multicolor picture (`plain` numbers them) its count grows by the number of frames between
+    them, whatever the pictures between them."""
     counts = [(number, counter_in(shot)) for number, shot, (_, what) in zip(numbers, shots, seen)
-              if what != "blank"]
+              if what in plain]
     if len(counts) < 2:
         raise Failed("fewer than two frames show a picture and the tune's count")
     first_number, first_count = counts[0]
@@ -522,8 +524,8 @@ def check_show(args):
     try:
         expected, show_arguments = [], ["--seconds", "1"]
         for n, (picture, mode) in enumerate(pairs):
-            if mode not in ("-h", "-mc"):
-                raise Failed("a show holds -h and -mc pictures")
+            if mode not in MODES or mode == "-s":
+                raise Failed("a show holds -h, -mc, -fli, -mci and -ass pictures")
             name = "picture%d.png" % n
             if picture.startswith("make:"):
                 make_picture(picture, os.path.join(work, name), fit, mode)
@@ -533,8 +535,12 @@ def check_show(args):
             r = run([fit, mode, name, program], work, timeout=300)
             if r.returncode != 0:
                 raise Failed("zarnit-fit: %s" % r.stderr.strip())
-            expected.append(rendered(view, [], program, os.path.join(work, "view%d.png" % n),
-                                     work))
+            # A two-frame picture shows either of its frames in any one frame.
+            frame_options = [["-frame", "1"], ["-frame", "2"]] if mode in ("-mci", "-ass") \
+                else [[]]
+            expected.append([rendered(view, options, program,
+                                      os.path.join(work, "view%d-%d.png" % (n, k)), work)
+                             for k, options in enumerate(frame_options)])
             show_arguments += [mode, name]
         counter = args["counter"]
         if counter:
@@ -542,8 +548,10 @@ def check_show(args):
         r = run([show] + show_arguments + ["show.prg"], work, timeout=600)
         if r.returncode != 0:
             raise Failed("zarnit-show: %s" % r.stderr.strip())
-        # A picture stays 50 frames; its decrunch and the wait around it take less than 30.
-        span = args["span"] or 75 * len(pairs) + 60
+        # A picture stays 50 frames; its decrunch and the wait around it take less than 30,
+        # or 75 for the larger data of FLI, MCI and Asslace.
+        span = args["span"] or sum(75 if mode in ("-h", "-mc") else 125
+                                   for _, mode in pairs) + 60
         numbers = list(range(12, 12 + span, args["step"]))
         shots = single_frames(os.path.join(work, "show.prg"), make_roms(args["acme"], work),
                               numbers, work)
@@ -552,13 +560,14 @@ def check_show(args):
             if len(set(shot)) == 1:
                 seen.append((number, "blank"))
                 continue
-            exact = [n for n, picture in enumerate(expected)
-                     if all(a == b for i, (a, b) in enumerate(zip(picture, shot))
+            exact = [n for n, renders in enumerate(expected) for render in renders
+                     if all(a == b for i, (a, b) in enumerate(zip(render, shot))
                             if not (counter and in_counter_cells(i)))]
             if not exact:
-                closest = min(range(len(expected)), key=lambda n: sum(
-                    a != b for a, b in zip(expected[n], shot)))
-                bad = [i for i in range(WIDTH * HEIGHT) if shot[i] != expected[closest][i]]
+                renders = [(n, render) for n, frames in enumerate(expected) for render in frames]
+                closest, render = min(renders, key=lambda pair: sum(
+                    a != b for a, b in zip(pair[1], shot)))
+                bad = [i for i in range(WIDTH * HEIGHT) if shot[i] != render[i]]
                 if args["keep"]:
                     os.makedirs(args["keep"], exist_ok=True)
                     save(shot, os.path.join(args["keep"], "frame%d.png" % number))
@@ -576,7 +585,8 @@ def check_show(args):
             return 1
         calls = ""
         if counter:
-            calls = " " + check_counter(numbers, shots, seen)
+            plain = [n for n, (_, mode) in enumerate(pairs) if mode in ("-h", "-mc")]
+            calls = " " + check_counter(numbers, shots, seen, plain)
         print("show of %s: exact%s [%s]" % (" ".join("%s %s" % pair for pair in pairs), calls,
                                             summary))
         return 0
