@@ -55,8 +55,8 @@ struct memory_range {
 };
 
 /// What the show takes from its data memory for the kinds of pictures it holds: the second
-/// frame's VIC bank for MCI and Asslace (and Asslace's sprite code). Empty for plain
-/// pictures and FLI.
+/// frame's screen RAM (with Asslace's sprite shape) and bitmap for MCI and Asslace. Empty
+/// for plain pictures and FLI. (Asslace's sprite code is laid out behind the pictures.)
 std::vector<memory_range> show_reserved(const std::vector<show_kind>& kinds);
 
 /// A tune in the machine's memory: its bytes from `load_address`, the routine that starts
@@ -74,7 +74,7 @@ struct show_music {
 void check_show_music(const show_music& music, const std::string& shown);
 
 /// Throws unless the tune keeps out of the memory `reserved` (see show_reserved), with a
-/// message naming `shown` (the tune's file) and the addresses where they collide.
+/// message naming `shown` and the addresses where they collide.
 void check_music_beside(const show_music& music, const std::vector<memory_range>& reserved,
                         const std::string& shown);
 
