@@ -21,13 +21,14 @@ program; it is compared with the same render of zarnit's files. The frames are t
 later (default 150), once the decruncher has filled the memory.
 
 --show EXE: check a show of zarnit-show (EXE) in place of one picture; the arguments are then
-pairs PICTURE MODE (-h, -mc, -fli, -mci or -ass). Every picture is fitted by zarnit-fit (--fit) into a crunched
-program and rendered by zarnit-view; the show of them all (`--seconds 1`) runs in the
-emulator, and single frames taken every --step frames (default 16) from frame 12 on, for
---span frames (default: long enough to come back to the first picture) must each be blank
-(one colour, as the blanked screen shows the border) or exactly one of the pictures (for MCI
-and Asslace, either of its frames); the pictures must all appear, in turn, and the first
-again at the end. --counter adds a tune of our own (--music) whose play routine counts its
+pairs PICTURE MODE (-h, -mc, -fli, -mci or -ass). Every picture is fitted by zarnit-fit
+(--fit) into a crunched program and rendered by zarnit-view; the show of them all
+(`--seconds 1`) runs in the emulator, and single frames taken every --step frames (default
+16) from frame 12 on, for --span frames (default: long enough to come back to the first
+picture) must each be blank (one colour, as the blanked screen shows the border) or exactly
+one of the pictures (for MCI and Asslace, either of its frames; with an odd step, two frames
+in a row of such a picture must be its two frames); the pictures must all appear, in turn,
+and the first again at the end. --counter adds a tune of our own (--music) whose play routine counts its
 calls and shows the count in the first four cells of the screen RAM at $C000; those cells are
 left out of the comparison, and between any two frames that show a hires or multicolor
 picture the count must grow by one a frame.
@@ -513,6 +514,28 @@ def check_counter(numbers, shots, seen, plain):
         counts[-1][1] - first_count, first_number, counts[-1][0])
 
 
+def check_switching(pairs, seen, shown_frames, step):
+    """With an odd step, two samples in a row of one MCI or Asslace picture lie an odd number
+    of frames apart, so they must show its two frames, one each; every such picture must be
+    seen so at least once."""
+    if step % 2 == 0:
+        return ""
+    checked = set()
+    for (number, picture), (next_number, next_picture) in zip(seen, seen[1:]):
+        if picture == "blank" or picture != next_picture or pairs[picture][1] not in ("-mci", "-ass"):
+            continue
+        if shown_frames[number] == shown_frames[next_number]:
+            raise Failed("frames %d and %d both show frame %d of picture %d" % (
+                number, next_number, shown_frames[number] + 1, picture + 1))
+        checked.add(picture)
+    missing = [n + 1 for n, (_, mode) in enumerate(pairs)
+               if mode in ("-mci", "-ass") and n not in checked]
+    if missing:
+        raise Failed("too few frames of picture %s to see its frames switch" %
+                     ", ".join(map(str, missing)))
+    return " (the two-frame pictures switched frames)" if checked else ""
+
+
 def check_show(args):
     """A show of the pictures: every frame taken is blank or exactly one picture, and the
     pictures come in turn."""
@@ -555,12 +578,13 @@ def check_show(args):
         numbers = list(range(12, 12 + span, args["step"]))
         shots = single_frames(os.path.join(work, "show.prg"), make_roms(args["acme"], work),
                               numbers, work)
-        seen = []
+        seen, shown_frames = [], {}
         for number, shot in zip(numbers, shots):
             if len(set(shot)) == 1:
                 seen.append((number, "blank"))
                 continue
-            exact = [n for n, renders in enumerate(expected) for render in renders
+            exact = [(n, k) for n, renders in enumerate(expected)
+                     for k, render in enumerate(renders)
                      if all(a == b for i, (a, b) in enumerate(zip(render, shot))
                             if not (counter and in_counter_cells(i)))]
             if not exact:
@@ -573,7 +597,9 @@ def check_show(args):
                     save(shot, os.path.join(args["keep"], "frame%d.png" % number))
                 raise Failed("frame %d is neither blank nor a picture: %d pixels differ from "
                              "picture %d (%s)" % (number, len(bad), closest + 1, where(bad)))
-            seen.append((number, exact[0]))
+            seen.append((number, exact[0][0]))
+            shown_frames[number] = exact[0][1]
+        switched = check_switching(pairs, seen, shown_frames, args["step"])
         order = [picture for _, picture in seen if picture != "blank"]
         order = [p for i, p in enumerate(order) if i == 0 or order[i - 1] != p]
         in_turn = order == [k % len(pairs) for k in range(len(order))]
@@ -587,8 +613,8 @@ def check_show(args):
         if counter:
             plain = [n for n, (_, mode) in enumerate(pairs) if mode in ("-h", "-mc")]
             calls = " " + check_counter(numbers, shots, seen, plain)
-        print("show of %s: exact%s [%s]" % (" ".join("%s %s" % pair for pair in pairs), calls,
-                                            summary))
+        print("show of %s: exact%s%s [%s]" % (" ".join("%s %s" % pair for pair in pairs), calls,
+                                              switched, summary))
         return 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
