@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -265,6 +266,27 @@ TEST(ShowProgram, RefusesPicturesThatDoNotFitWithTheNumberThatFit) {
         EXPECT_STREQ(e.what(),
                      "s.prg: the pictures do not fit in the show's memory: only the first 3 of 4 "
                      "fit");
+    }
+}
+
+TEST(SplitIntoShows, GivesATwoFramePictureTheMemoryOfItsSecondFrame) {
+    // Four noisy hires pictures fill most of a show; beside them a two-frame picture would
+    // need $8000-$843F and $A000-$BFFF, where the fourth one lies, so it starts a show.
+    std::vector<show_slide> slides;
+    for (unsigned seed = 0; seed < 4; ++seed) {
+        slides.push_back(make_show_slide(picture_of(display_mode::hires, seed, true), "p.png"));
+    }
+    slides.push_back(make_show_slide(picture_of(show_kind::mci, 1), "p.png"));
+    EXPECT_EQ(split_into_shows(slides, std::nullopt, "s.d64"), (std::vector<std::size_t>{4, 1}));
+    // The MCI picture first: the noisy pictures that fit beside it follow in its show.
+    std::rotate(slides.begin(), slides.end() - 1, slides.end());
+    EXPECT_EQ(split_into_shows(slides, std::nullopt, "s.d64"), (std::vector<std::size_t>{3, 2}));
+    try {
+        split_into_shows(slides, music_at(0x8000, 0x100), "s.d64");
+        ADD_FAILURE() << "a tune on the second frame's screen RAM was taken";
+    } catch (const error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("s.d64: the tune at $8000-$80FF collides with the second "
+                                        "frame"));
     }
 }
 
