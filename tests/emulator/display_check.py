@@ -30,8 +30,9 @@ one of the pictures (for MCI and Asslace, either of its frames; with an odd step
 in a row of such a picture must be its two frames); the pictures must all appear, in turn,
 and the first again at the end. --counter adds a tune of our own (--music) whose play routine counts its
 calls and shows the count in the first four cells of the screen RAM at $C000; those cells are
-left out of the comparison, and between any two frames that show a hires or multicolor
-picture the count must grow by one a frame.
+left out of the comparison, and between any two frames that show a hires picture the count
+must grow by one a frame (a multicolor cell shows its screen RAM byte only where its bitmap
+asks for it, so only hires cells show the count).
 
 The frames are the emulator's frames N and N + 1 (default 12), each taken when the beam is on
 raster line 300. Two-frame modes compare them with `-frame 1` and `-frame 2` in whichever
@@ -497,14 +498,14 @@ def counter_in(shot):
     return value
 
 
-def check_counter(numbers, shots, seen, plain):
-    """The tune's play routine runs once a frame: between any two frames that show a hires or
-    multicolor picture (`plain` numbers them) its count grows by the number of frames between
-    them, whatever the pictures between them."""
+def check_counter(numbers, shots, seen, hires):
+    """The tune's play routine runs once a frame: between any two frames that show a hires
+    picture (`hires` numbers them) its count grows by the number of frames between them,
+    whatever the pictures between them."""
     counts = [(number, counter_in(shot)) for number, shot, (_, what) in zip(numbers, shots, seen)
-              if what in plain]
+              if what in hires]
     if len(counts) < 2:
-        raise Failed("fewer than two frames show a picture and the tune's count")
+        raise Failed("fewer than two frames show a hires picture and the tune's count")
     first_number, first_count = counts[0]
     for number, count in counts[1:]:
         if count - first_count != number - first_number:
@@ -611,8 +612,8 @@ def check_show(args):
             return 1
         calls = ""
         if counter:
-            plain = [n for n, (_, mode) in enumerate(pairs) if mode in ("-h", "-mc")]
-            calls = " " + check_counter(numbers, shots, seen, plain)
+            hires = [n for n, (_, mode) in enumerate(pairs) if mode == "-h"]
+            calls = " " + check_counter(numbers, shots, seen, hires)
         print("show of %s: exact%s%s [%s]" % (" ".join("%s %s" % pair for pair in pairs), calls,
                                               switched, summary))
         return 0
