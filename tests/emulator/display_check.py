@@ -23,9 +23,11 @@ later (default 150), once the decruncher has filled the memory.
 --show EXE: check a show of zarnit-show (EXE) in place of one picture; the arguments are then
 pairs PICTURE MODE (-h, -mc, -fli, -mci or -ass). Every picture is fitted by zarnit-fit
 (--fit) into a crunched program and rendered by zarnit-view; the show of them all
-(`--seconds 1`) runs in the emulator, and single frames taken every --step frames (default
-16) from frame 12 on, for --span frames (default: long enough to come back to the first
-picture) must each be blank (one colour, as the blanked screen shows the border) or exactly
+(`--seconds 1`) runs once in the emulator, whose monitor stops at the show's raster
+interrupt (on line 255, when the frame's picture area is complete) and takes a frame every
+--step frames (default 16) from frame 12 on, for --span frames (default: long enough to come
+back to the first picture); the cycle count at each frame taken must say that the interrupt
+ran once a frame, and the frames must each be blank (one colour, as the blanked screen shows the border) or exactly
 one of the pictures (for MCI and Asslace, either of its frames; with an odd step, two frames
 in a row of such a picture must be its two frames); the pictures must all appear, in turn,
 and the first again at the end. --counter adds a tune of our own (--music) whose play routine counts its
@@ -251,29 +253,56 @@ def frames(prg, roms, first_frame, work):
     return [frame_of(folder) for folder, _, _ in runs]
 
 
-def single_frames(prg, roms, frame_numbers, work):
-    """The picture areas of the given frames, each from its own run, two runs at a time."""
-    shots = []
-    for start in range(0, len(frame_numbers), 2):
-        runs = []
+def interrupt_address(prg):
+    """The address of a show's raster interrupt: the first routine its start code puts in the
+    vector at $FFFE (LDA #lo, STA $FFFE, LDA #hi, STA $FFFF)."""
+    with open(prg, "rb") as f:
+        code = f.read()
+    match = re.search(rb"\xa9(.)\x8d\xfe\xff\xa9(.)\x8d\xff\xff", code, re.DOTALL)
+    if not match:
+        raise Failed("the show sets no raster interrupt")
+    return match.group(1)[0] | match.group(2)[0] << 8
+
+
+def show_frames(prg, roms, first, step, count, work):
+    """`count` frames of a show, every `step` frames from frame `first` on, all taken in one
+    run: the monitor stops at the show's raster interrupt (once a frame, on line 255, when
+    the frame's picture area is complete), takes a screenshot at every `step`th stop and
+    reads the cycle count there, which gives each frame's number. Returns the numbers and the
+    picture areas."""
+    folder = os.path.join(work, "show")
+    os.makedirs(folder)
+    shutil.copy(prg, os.path.join(folder, "prog.prg"))
+    until = "until $%04x\n" % interrupt_address(prg)
+    commands = ['l "prog.prg" 0\n', until * first]
+    for n in range(count):
+        commands += ['screenshot "shot%d.png" 2\n' % n, "sw\n", until * step]
+    commands.append("quit\n")
+    with open(os.path.join(folder, "mon.txt"), "w") as f:
+        f.write("".join(commands))
+    kernal, basic, chargen, palette = roms
+    command = ["xvfb-run", "-a", "x64sc", "-default", "-seed", "1", "-model", "c64",
+               "-kernal", kernal, "-basic", basic, "-chargen", chargen,
+               "+sound", "-sounddev", "dummy", "-drive8type", "0", "-warp",
+               "-VICIIextpal", "-VICIIpalette", palette, "-VICIIfilter", "0",
+               "-VICIIborders", "0", "-initbreak", "0xf000", "-monlog", "-monlogname",
+               "monitor.log", "-moncommands", "mon.txt"]
+    with open(os.path.join(folder, "vice.log"), "w") as log:
         try:
-            for number in frame_numbers[start:start + 2]:
-                folder = os.path.join(work, "frame%d" % number)
-                runs.append((folder,) + start_emulator(
-                    prg, roms, number * CYCLES_PER_FRAME + 300 * 63, folder))
-            for _, process, _ in runs:
-                try:
-                    process.wait(timeout=120)
-                except subprocess.TimeoutExpired:
-                    raise Failed("x64sc did not stop")
-        finally:
-            for _, process, log in runs:
-                if process.poll() is None:
-                    process.kill()
-                    process.wait()
-                log.close()
-        shots += [frame_of(folder) for folder, _, _ in runs]
-    return shots
+            subprocess.run(command, cwd=folder, stdout=log, stderr=subprocess.STDOUT,
+                           env=dict(os.environ, HOME=folder), timeout=600)
+        except (OSError, subprocess.TimeoutExpired) as e:
+            raise Failed("x64sc: %s" % e)
+    with open(os.path.join(folder, "monitor.log")) as f:
+        cycles = [int(c) for c in re.findall(r"Stopwatch:\s*(\d+)", f.read())]
+    if len(cycles) != count:
+        raise Failed("the show's interrupt stopped after %d of %d frames taken"
+                     % (len(cycles), count))
+    shots = []
+    for n in range(count):
+        os.replace(os.path.join(folder, "shot%d.png" % n), os.path.join(folder, "shot.png"))
+        shots.append(frame_of(folder))
+    return [c // CYCLES_PER_FRAME for c in cycles], shots
 
 
 # ---- the check ------------------------------------------------------------------------------
@@ -576,9 +605,14 @@ def check_show(args):
         # or 75 for the larger data of FLI, MCI and Asslace.
         span = args["span"] or sum(75 if mode in ("-h", "-mc") else 125
                                    for _, mode in pairs) + 60
-        numbers = list(range(12, 12 + span, args["step"]))
-        shots = single_frames(os.path.join(work, "show.prg"), make_roms(args["acme"], work),
-                              numbers, work)
+        step = args["step"]
+        numbers, shots = show_frames(os.path.join(work, "show.prg"),
+                                     make_roms(args["acme"], work), 12, step,
+                                     len(range(12, 12 + span, step)), work)
+        for number, next_number in zip(numbers, numbers[1:]):
+            if next_number - number != step:
+                raise Failed("the show's interrupt ran %d times from frame %d to frame %d"
+                             % (step, number, next_number))
         seen, shown_frames = [], {}
         for number, shot in zip(numbers, shots):
             if len(set(shot)) == 1:
