@@ -602,8 +602,8 @@ def check_show(args):
         if r.returncode != 0:
             raise Failed("zarnit-show: %s" % r.stderr.strip())
         # A picture stays 50 frames; its decrunch and the wait around it take less than 30,
-        # or 75 for the larger data of FLI, MCI and Asslace.
-        span = args["span"] or sum(75 if mode in ("-h", "-mc") else 125
+        # or 100 for the larger data of FLI, MCI and Asslace (an FLI photo takes some 90).
+        span = args["span"] or sum(75 if mode in ("-h", "-mc") else 150
                                    for _, mode in pairs) + 60
         step = args["step"]
         numbers, shots = show_frames(os.path.join(work, "show.prg"),
