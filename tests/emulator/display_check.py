@@ -603,8 +603,9 @@ def check_show(args):
             raise Failed("zarnit-show: %s" % r.stderr.strip())
         # A picture stays 50 frames; its decrunch and the wait around it take less than 30,
         # or 100 for the larger data of FLI, MCI and Asslace (an FLI photo takes some 90).
-        span = args["span"] or sum(75 if mode in ("-h", "-mc") else 150
-                                   for _, mode in pairs) + 60
+        # The frames run through the show and the first picture once more.
+        times = [75 if mode in ("-h", "-mc") else 150 for _, mode in pairs]
+        span = args["span"] or sum(times) + times[0]
         step = args["step"]
         numbers, shots = show_frames(os.path.join(work, "show.prg"),
                                      make_roms(args["acme"], work), 12, step,
