@@ -601,10 +601,11 @@ def check_show(args):
         r = run([show] + show_arguments + ["show.prg"], work, timeout=600)
         if r.returncode != 0:
             raise Failed("zarnit-show: %s" % r.stderr.strip())
-        # A picture stays 50 frames; its decrunch and the wait around it take less than 30,
-        # or 100 for the larger data of FLI, MCI and Asslace (an FLI photo takes some 90).
-        # The frames run through the show and the first picture once more.
-        times = [75 if mode in ("-h", "-mc") else 150 for _, mode in pairs]
+        # A picture stays 50 frames; its decrunch and the wait around it take less than 50
+        # (a multicolor photo some 45), or 100 for the larger data of FLI, MCI and Asslace
+        # (an FLI photo some 90). The frames run through the show and its first picture once
+        # more.
+        times = [100 if mode in ("-h", "-mc") else 150 for _, mode in pairs]
         span = args["span"] or sum(times) + times[0]
         step = args["step"]
         numbers, shots = show_frames(os.path.join(work, "show.prg"),
