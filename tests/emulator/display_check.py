@@ -27,12 +27,12 @@ pairs PICTURE MODE (-h, -mc, -fli, -mci or -ass). Every picture is fitted by zar
 interrupt (on line 255, when the frame's picture area is complete) and takes a frame every
 --step frames (default 16) from frame 12 on, for --span frames (default: long enough to come
 back to the first picture); the cycle count at each frame taken must say that the interrupt
-ran once a frame, and the frames must each be blank (one colour, as the blanked screen shows the border) or exactly
-one of the pictures (for MCI and Asslace, either of its frames; with an odd step, two frames
-in a row of such a picture must be its two frames); the pictures must all appear, in turn,
-and the first again at the end. --counter adds a tune of our own (--music) whose play routine counts its
-calls and shows the count in the first four cells of the screen RAM at $C000; those cells are
-left out of the comparison, and between any two frames that show a hires picture the count
+ran once a frame, and the frames must each be blank (one colour, as the blanked screen shows
+the border) or exactly one of the pictures (for MCI and Asslace, either of its frames; with
+an odd step, two frames in a row of such a picture must be its two frames); the pictures
+must all appear, in turn, and the first again at the end. --counter adds a tune of our own
+(--music) whose play routine counts its calls and shows the count in the first four cells of
+the screen RAM at $C000; those cells are left out of the comparison, and between any two frames that show a hires picture the count
 must grow by one a frame (a multicolor cell shows its screen RAM byte only where its bitmap
 asks for it, so only hires cells show the count).
 
