@@ -32,9 +32,9 @@ the border) or exactly one of the pictures (for MCI and Asslace, either of its f
 an odd step, two frames in a row of such a picture must be its two frames); the pictures
 must all appear, in turn, and the first again at the end. --counter adds a tune of our own
 (--music) whose play routine counts its calls and shows the count in the first four cells of
-the screen RAM at $C000; those cells are left out of the comparison, and between any two frames that show a hires picture the count
-must grow by one a frame (a multicolor cell shows its screen RAM byte only where its bitmap
-asks for it, so only hires cells show the count).
+the screen RAM at $C000; those cells are left out of the comparison, and between any two
+frames that show a hires picture the count must grow by one a frame (a multicolor cell shows
+its screen RAM byte only where its bitmap asks for it, so only hires cells show the count).
 
 The frames are the emulator's frames N and N + 1 (default 12), each taken when the beam is on
 raster line 300. Two-frame modes compare them with `-frame 1` and `-frame 2` in whichever
