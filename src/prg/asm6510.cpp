@@ -235,14 +235,8 @@ const char* const mci_routine = R"asm(
 // the next band's bytes. The X positions never change; the Y positions of the next band go
 // in while the current one is shown. No store has to hit a given raster line: each step waits
 // for "its line or later" and has ten lines to finish, bad lines included.
-const char* const asslace_routine = R"asm(
-; Asslace: two multicolor frames shown in turn, each under a checkerboard sprite layer.
-; Shared colour RAM image $2000; frame 1 in bank $4000, frame 2 in bank $8000.
-!macro SpriteLine .bits {
-        !by .bits >> 16, (.bits >> 8) & 255, .bits & 255
-}
-
-; Waits for raster line .line or a later one (lines below 256).
+const char* const asslace_raster_macros =
+    R"asm(; Waits for raster line .line or a later one (lines below 256).
 !macro wait_line .line {
 -       lda $d012
         cmp #.line
@@ -301,7 +295,19 @@ const char* const asslace_routine = R"asm(
         }
 }
 
-        lda #$7f                ; stop the system timer interrupt
+)asm";
+
+const char* const asslace_head = R"asm(
+; Asslace: two multicolor frames shown in turn, each under a checkerboard sprite layer.
+; Shared colour RAM image $2000; frame 1 in bank $4000, frame 2 in bank $8000.
+!macro SpriteLine .bits {
+        !by .bits >> 16, (.bits >> 8) & 255, .bits & 255
+}
+
+)asm";
+
+const char* const asslace_body =
+    R"asm(        lda #$7f                ; stop the system timer interrupt
         sta $dc0d
         lda $dc0d
         lda $d016               ; multicolor on
@@ -599,6 +605,10 @@ constexpr int io_area = 0xd000;
 
 }  // namespace
 
+std::string asslace_sprite_macros() {
+    return asslace_raster_macros;
+}
+
 const std::string prg_header = R"asm(; Commodore 64 display program, for the acme cross-assembler.
 
 !macro basic_header {
@@ -617,7 +627,7 @@ const std::string sprite_overlay_prg = prg_header + sprite_overlay_routine;
 const std::string hires_prg = prg_header + hires_routine;
 const std::string fli_prg = prg_header + fli_routine;
 const std::string mci_prg = prg_header + mci_routine;
-const std::string asslace_prg = prg_header + asslace_routine;
+const std::string asslace_prg = prg_header + asslace_head + asslace_raster_macros + asslace_body;
 
 const prg_template& get_template(prg_kind kind) {
     using enum raw_part;

@@ -24,6 +24,9 @@ extern const std::string fli_prg;
 extern const std::string mci_prg;
 /// Asslace: two multicolor frames under alternating checkerboard sprite layers.
 extern const std::string asslace_prg;
+/// Asslace's raster macros (wait_line, band_rows, next_band, frame_sprites), which the
+/// slideshow shares: they move the checkerboard sprites down in bands behind the beam.
+std::string asslace_sprite_macros();
 
 /// The display routines, one per template.
 enum class prg_kind { multicolor, sprite_overlay, hires, fli, mci, asslace };

@@ -1,5 +1,6 @@
 #include "prg/show_asm.h"
 
+#include "prg/asm6510.h"
 #include "prg/decruncher_asm.h"
 
 namespace zarnit::Asm6510 {
@@ -9,7 +10,10 @@ namespace {
 // Memory: the code and the tables below $1000, the crunched pictures and the tune from $1000
 // up to $BFFF, the picture on screen in VIC bank 3 (screen RAM $C000, the colour RAM's copy
 // $C400, bitmap $E000-$FF3F). All ROMs stay off ($01 = $35), so the hardware vectors at
-// $FFFA-$FFFF are ours, and the decruncher's pointers are $02-$0D.
+// $FFFA-$FFFF are ours, and the decruncher's pointers are $02-$0D. FLI's eight screen RAMs
+// fill $C000-$DFFF (decrunched with $01 = $34); FLI, MCI and Asslace keep the colour RAM's
+// copy at $0400, and MCI and Asslace show their second frame from VIC bank 2 (screen RAM
+// $8000, bitmap $A000).
 //
 // Timing: the raster interrupt on line 255, in the lower border, counts frames. Waiting for
 // the count to change leaves the rest of the border and the upper border for changes that
@@ -21,8 +25,18 @@ show_screen = $c000
 show_colors = $c400             ; the colour RAM's copy, moved to $d800 before it shows
 raster_line = 255
 
+; FLI, MCI and Asslace (shows of them set `extended`): the colour RAM's copy, the kinds of
+; the table `kind`, the raster line of FLI's first interrupt and its tables of $D018 and
+; $D011 values, one per raster line from line 51.
+frame_colors = $0400
+kind_fli = 1
+kind_asslace = 3
+fli_line = $2d
+tab18 = $0200
+tab11 = $0300
+
         jmp start
-        !text "zs", 1           ; the table: a tag and the layout's version,
+        !text "zs", 1 + extended ; the table: a tag and the layout's version,
         !byte picture_count     ; the number of pictures
         !word data_low          ; and where their five tables start, one after another
 )asm";
@@ -58,6 +72,25 @@ start   sei
         lda $dd02               ; CIA 2 port A chooses the VIC bank
         ora #$03
         sta $dd02
+!if has_fli {
+        ldx #0
+.tables txa                     ; tab18: $08, $18 ... $78 over and over
+        asl
+        asl
+        asl
+        asl
+        and #$70
+        ora #$08
+        sta tab18,x
+        txa                     ; tab11: $3b ... $3f, $38 ... $3f over and over
+        clc
+        adc #3
+        and #$07
+        ora #$38
+        sta tab11,x
+        inx
+        bne .tables
+}
 !if has_music {
         lda #music_song
         jsr music_init
@@ -68,15 +101,57 @@ start   sei
 
 next_picture
         jsr wait_frame          ; the frame on screen is complete
+!if extended {
+        lda #0                  ; the interrupt switches no more frames,
+        sta effect
+        sei                     ; and FLI's raster code runs no more
+        lda #<irq
+        sta $fffe
+        lda #>irq
+        sta $ffff
+        lda #raster_line
+        sta $d012
+        cli
+}
         lda #$0b                ; blank from the next frame on, bitmap mode off
         sta $d011
+!if extended {
+        lda #0                  ; Asslace's sprites off (the border covers them here)
+        sta $d015
+}
         ldx picture
         lda data_low,x
         sta zp_in
         lda data_high,x
         sta zp_in + 1
+!if has_fli {
+        lda #$34                ; FLI's screen RAMs fill $D000-$DFFF under the I/O area
+        sta $01
+}
         jsr decrunch
+!if has_fli {
+        lda #$35
+        sta $01
+}
         ldx picture
+!if extended {
+        lda kind,x
+        beq .plain
+        ldx #0                  ; FLI, MCI and Asslace keep their colours at $0400
+.frame_colors
+        lda frame_colors,x
+        sta $d800,x
+        lda frame_colors + $100,x
+        sta $d900,x
+        lda frame_colors + $200,x
+        sta $da00,x
+        lda frame_colors + $300,x
+        sta $db00,x
+        inx
+        bne .frame_colors
+        beq .placed
+.plain
+}
         lda control,x
         and #$10
         beq .placed             ; hires takes its colours from screen RAM alone
@@ -104,6 +179,13 @@ next_picture
         lda $dd00               ; VIC bank 3
         and #$fc
         sta $dd00
+!if extended {
+        lda kind,x
+        beq .display
+        jsr start_effect        ; the interrupt turns the display on in the border
+        jmp .again
+.display
+}
         lda #$3b                ; bitmap mode, display on, 25 rows, scroll 3
         sta $d011
 .again  lda #<hold_frames
@@ -160,11 +242,34 @@ irq     pha
         pha
         tya
         pha
+!if has_fli {
+        lda $01                 ; I/O on, also while FLI's screen RAMs are filled
+        sta saved_01
+        lda #$35
+        sta $01
+}
         lda #$01
         sta $d019
         inc frames
+!if extended {
+        lda effect
+        beq +
+        jsr switch_frame
++
+}
 !if has_music {
         jsr music_play
+}
+!if has_asslace {
+        lda effect              ; Asslace's sprites through the next frame
+        cmp #kind_asslace
+        bne +
+        jsr asslace_frame
++
+}
+!if has_fli {
+        lda saved_01
+        sta $01
 }
         pla
         tay
@@ -178,9 +283,191 @@ picture !byte 0
 count   !word 0
 key_up  !byte 0
 
+!if extended {
+effect  !byte 0                 ; the kind of the picture on screen while it is shown, or 0
+effect_picture
+        !byte 0
+shown_frame
+        !byte 0                 ; MCI and Asslace: 0 frame 1, 1 frame 2
+saved_01
+        !byte 0
+fli_x   !byte 0
+fli_y   !byte 0
+
+; Called on line 255 with the picture's kind in A: arms FLI's raster code for the next
+; frame, or shows the other frame of MCI and Asslace (the bank, the background and $D016
+; change in the lower border).
+switch_frame
+!if has_fli {
+        cmp #kind_fli
+        bne .flip
+        lda #fli_line
+        sta $d012
+        lda #<fli_irq0
+        sta $fffe
+        lda #>fli_irq0
+        sta $ffff
+        rts
+}
+.flip   ldx effect_picture
+        lda shown_frame
+        eor #1
+        sta shown_frame
+        bne .frame2
+        lda $dd00               ; frame 1: VIC bank 3
+        and #$fc
+        sta $dd00
+        lda background,x
+        sta $d021
+        lda control,x
+        sta $d016
+        jmp .frame_on
+.frame2 lda $dd00               ; frame 2: VIC bank 2
+        and #$fc
+        ora #$01
+        sta $dd00
+        lda background2,x
+        sta $d021
+        lda control2,x
+        sta $d016
+.frame_on
+        lda #$3b
+        sta $d011
+        rts
+
+; The picture X of kind A is in place with the display still blank: the next interrupt
+; starts its frames. Asslace's sprites go on now, under the border.
+start_effect
+        stx effect_picture
+        ldy #1                  ; the first switch shows frame 1
+        sty shown_frame
+        cmp #kind_asslace
+        bne +
+        ldy #%01111111          ; sprites 0-6 on, double width
+        sty $d015
+        sty $d01d
+        ldy #%11100000          ; X bit 8 of sprites 5-7
+        sty $d010
+        ldy #0                  ; black dots
+!for .s, 0, 6 {
+        sty $d027 + .s
+        lda #<($18 - 3 + 48 * .s)
+        sta $d000 + .s * 2
+}
+        lda #kind_asslace
++       sta effect
+        rts
+}
+
+!if has_fli {
+; FLI's raster code (PAL, 63 cycles a line), as in FLI's display program: fli_irq0 on line
+; 45 arms fli_irq1 for the next line and waits in NOPs, so that fli_irq1 arrives with at
+; most one cycle of jitter; fli_irq1 removes that cycle, makes line 51 a bad line and then
+; forces one on every further picture line while it switches the screen RAM. Both lie in one
+; page, so that switching between them writes only the low byte of the vector, and the loop
+; crosses no page. At its end the show's interrupt on line 255 comes back.
+        !align 255, 0
+fli_irq0
+        pha
+        stx fli_x
+        sty fli_y
+        dec $d019
+        inc $d012               ; next interrupt one line later
+        lda #<fli_irq1
+        sta $fffe
+        cli
+        nop                     ; fli_irq1 arrives during these
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+
+fli_irq1
+        nop
+        nop
+        lda #$09                ; screen RAM 0, scroll 3: raster line 51 is the first bad line
+        sta $d018
+        lda #$3b
+        sta $d011
+        pla                     ; drop this interrupt's status and return address
+        pla
+        pla
+        dec $d019
+        lda #fli_line
+        sta $d012
+        lda #<fli_irq0
+        sta $fffe
+        lda $d012               ; one cycle more when the line has just changed
+        cmp $d012
+        beq .stable
+.stable ldy #37                 ; three raster lines (189 cycles) before line 51
+.lines  dey
+        bne .lines
+        bit $fe
+        ldx #$0f
+.delay  dex
+        bne .delay
+.fli    inx                     ; 2
+        lda tab18,x             ; 4
+        sta $d018               ; 4
+        lda tab11,x             ; 4
+        sta $d011               ; 4
+        cpx #199                ; 2
+        bne .fli                ; 3
+        lda #$38                ; scroll 0, and 25 rows: the lower border closes on line
+        sta $d011               ; 251, as a frame blanked after this one needs
+        lda #raster_line
+        sta $d012
+        lda #<irq
+        sta $fffe
+        lda #>irq
+        sta $ffff
+        ldx fli_x
+        ldy fli_y
+        pla
+        rti
+!if >fli_irq0 != >* {
+        !error "FLI's raster code crosses a page"
+}
+}
+
 )asm";
 
 const char* const show_decrunch_done = R"asm(.done   rts
+)asm";
+
+// Asslace's sprites through one frame, entered from the interrupt on line 255 right after
+// the switch to the frame: the bands of the display program's raster code, then a wait for
+// the lower border, so that the show's own code runs there.
+const char* const show_asslace_frames = R"asm(
+asslace_frame
+        lda shown_frame
+        bne +
+        jmp asslace_frame1
++       jmp asslace_frame2
+asslace_frame1
+        +frame_sprites $c400, $8400, 0
+        +wait_line 251
+        rts
+asslace_frame2
+        +frame_sprites $8400, $c400, 1
+        +wait_line 251
+        rts
+!if * > asslace_code_end {
+        !error "Asslace's sprite code runs into the second frame's bitmap"
+}
 )asm";
 
 }  // namespace
@@ -188,6 +475,10 @@ const char* const show_decrunch_done = R"asm(.done   rts
 std::string show_routine() {
     // The decruncher's zero page pointers come before the code that sets them.
     return std::string(show_head) + decruncher_source(show_decrunch_done) + show_code;
+}
+
+std::string show_asslace_routine() {
+    return asslace_sprite_macros() + show_asslace_frames;
 }
 
 }  // namespace zarnit::Asm6510

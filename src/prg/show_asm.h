@@ -12,9 +12,16 @@ namespace zarnit::Asm6510 {
 /// `border` and `background`, one byte per picture, and the data.
 std::string show_routine();
 
+/// Asslace's sprite code of a show that holds Asslace pictures, placed in its own memory
+/// (see show_program): `asslace_frame`, called from the show's interrupt.
+std::string show_asslace_routine();
+
 /// Where a show's table lies: its tag, then the number of pictures and the address of the
-/// tables (each `picture_count` bytes: data_low, data_high, control, border, background).
+/// tables (each `picture_count` bytes: data_low, data_high, control, border, background;
+/// from version 2 on, shows that hold FLI, MCI or Asslace pictures, also kind, control2 and
+/// background2).
 constexpr int show_table = 0x0810;
 constexpr char show_tag[] = {'z', 's', 1};
+constexpr int show_extended_version = 2;
 
 }  // namespace zarnit::Asm6510

@@ -51,9 +51,9 @@ show_options parse_show_options(int argc, const char* const* argv) {
         if (arg == "--") {
             options_ended = true;
         } else if (const mode_option* chosen = find_mode_option(arg)) {
-            if (chosen->escos ||
-                (chosen->kind != fit_mode::hires && chosen->kind != fit_mode::multicolor)) {
-                throw error("option " + arg + ": a show holds -h and -mc pictures only");
+            if (chosen->escos) {
+                throw error("option " + arg +
+                            ": a show holds -h, -mc, -fli, -mci and -ass pictures only");
             }
             mode = chosen->kind;
         } else if (arg == "--seconds") {
@@ -106,6 +106,9 @@ std::string show_usage() {
            "\n"
            "Mode of the pictures that follow it (default -h):\n"
            "  -h -mc           hires, multicolor (320 x 200)\n"
+           "  -fli             FLI: multicolor with a screen RAM for every pixel row\n"
+           "  -mci -ass        MCI, Asslace: two multicolor frames shown in turn; their\n"
+           "                   shows keep $8000-$BFFF for the second frame\n"
            "Show:\n"
            "  --seconds N      how long each picture stays (1-600; default 5)\n"
            "  --music FILE     a PSID tune (.sid), played throughout the show\n"

@@ -42,11 +42,7 @@ std::vector<std::uint8_t> show_output_bytes(const show_options& options,
     if (!options.disk) {
         return make_show_program(slides, settings, tool_dir, options.output_path);
     }
-    std::vector<std::size_t> sizes;
-    for (const show_slide& slide : slides) {
-        sizes.push_back(slide.data.size());
-    }
-    std::vector<std::size_t> counts = split_into_shows(sizes, settings.music, options.output_path);
+    std::vector<std::size_t> counts = split_into_shows(slides, settings.music, options.output_path);
     if (counts.size() > d64_file_limit) {
         throw error(printable(options.output_path) + ": the pictures need " +
                     std::to_string(counts.size()) + " shows; a disk holds " +

@@ -15,18 +15,20 @@
 #include "prg/char_display.h"
 #include "prg/crunched_program.h"
 #include "prg/display_program.h"
+#include "prg/show_program.h"
 #include "view/render_picture.h"
 
 namespace zarnit {
 namespace {
 
-const std::array<std::pair<const char*, studio_file_kind>, 6> file_kind_names = {{
+const std::array<std::pair<const char*, studio_file_kind>, 7> file_kind_names = {{
     {"fitted", studio_file_kind::fitted},
     {"preview", studio_file_kind::preview},
     {"editor", studio_file_kind::editor},
     {"prg", studio_file_kind::prg},
     {"plain-prg", studio_file_kind::plain_prg},
     {"d64", studio_file_kind::d64},
+    {"show", studio_file_kind::show},
 }};
 
 const mode_row& mode_of(const studio_options& options) {
@@ -156,7 +158,7 @@ studio_file_kind parse_file_kind(const std::string& name) {
         }
     }
     throw error("unknown file kind '" + name +
-                "'; use fitted, preview, editor, prg, plain-prg or d64");
+                "'; use fitted, preview, editor, prg, plain-prg, d64 or show");
 }
 
 std::string studio_file_kind_name(studio_file_kind kind) {
@@ -185,6 +187,17 @@ std::string file_unavailable_reason(studio_file_kind kind, const studio_options&
                 return "there is no display program for ESCOS pictures";
             }
             return "";
+        case studio_file_kind::show:
+            switch (mode_of(options).routine) {
+                case display_routine::hires:
+                case display_routine::multicolor:
+                case display_routine::fli:
+                case display_routine::mci:
+                case display_routine::asslace:
+                    return "";
+                default:
+                    return "a show holds hires, multicolor, FLI, MCI and Asslace pictures only";
+            }
     }
     return "unknown file kind";
 }
@@ -207,6 +220,8 @@ std::string studio_file_name(const std::string& picture_name, studio_file_kind k
             return stem + "-plain.prg";
         case studio_file_kind::d64:
             return stem + ".d64";
+        case studio_file_kind::show:
+            return stem + "-show.prg";
     }
     return stem;
 }
@@ -244,6 +259,9 @@ studio_file make_studio_file(const rgb_image& source, const std::string& picture
         file.bytes = make_display_program(done.picture, tools.tool_dir, "the display program");
     } else if (kind == studio_file_kind::d64) {
         file.bytes = make_d64_image(make_prg(done, tools), picture_name, file.name);
+    } else if (kind == studio_file_kind::show) {
+        file.bytes = make_show_program({make_show_slide(done.picture, file.name)}, {},
+                                       tools.tool_dir, file.name);
     } else {
         file.bytes = encode_png(render_converted(done));
     }

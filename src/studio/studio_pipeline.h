@@ -20,8 +20,9 @@ struct studio_preview {
 };
 
 /// The files the page offers for download.
-/// prg: the crunched display program, as zarnit-fit writes it; plain_prg: zarnit -p's.
-enum class studio_file_kind { fitted, preview, editor, prg, plain_prg, d64 };
+/// prg: the crunched display program, as zarnit-fit writes it; plain_prg: zarnit -p's; show:
+/// zarnit-show's program of the one picture.
+enum class studio_file_kind { fitted, preview, editor, prg, plain_prg, d64, show };
 
 /// A file made for download: its name and its bytes.
 struct studio_file {
@@ -40,7 +41,7 @@ struct studio_tools {
 studio_preview make_preview(const rgb_image& source, const studio_options& options,
                             const stage_callback& on_stage = {});
 
-/// The page's name of a file kind ("fitted", "preview", "editor", "prg", "plain-prg",
+/// The page's name of a file kind ("fitted", "preview", "editor", "prg", "plain-prg", "show",
 /// "d64"); unknown names throw.
 studio_file_kind parse_file_kind(const std::string& name);
 

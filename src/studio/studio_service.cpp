@@ -233,7 +233,8 @@ http_answer studio_service::file_list(const http_request& request) {
     std::string list;
     for (studio_file_kind kind :
          {studio_file_kind::fitted, studio_file_kind::preview, studio_file_kind::editor,
-          studio_file_kind::prg, studio_file_kind::plain_prg, studio_file_kind::d64}) {
+          studio_file_kind::prg, studio_file_kind::plain_prg, studio_file_kind::d64,
+          studio_file_kind::show}) {
         std::string name = studio_file_name(picture.name, kind, options);
         std::string reason = file_unavailable_reason(kind, options);
         list += std::string(list.empty() ? "" : ",\n") +

@@ -21,15 +21,20 @@ program; it is compared with the same render of zarnit's files. The frames are t
 later (default 150), once the decruncher has filled the memory.
 
 --show EXE: check a show of zarnit-show (EXE) in place of one picture; the arguments are then
-pairs PICTURE MODE (-h or -mc). Every picture is fitted by zarnit-fit (--fit) into a crunched
-program and rendered by zarnit-view; the show of them all (`--seconds 1`) runs in the
-emulator, and single frames taken every --step frames (default 16) from frame 12 on, for
---span frames (default: long enough to come back to the first picture) must each be blank
-(one colour, as the blanked screen shows the border) or exactly one of the pictures; the
-pictures must all appear, in turn, and the first again at the end. --counter adds a tune of
-our own (--music) whose play routine counts its calls and shows the count in the first four
-cells; those cells are left out of the comparison, and between any two frames that show a
-picture the count must grow by one a frame.
+pairs PICTURE MODE (-h, -mc, -fli, -mci or -ass). Every picture is fitted by zarnit-fit
+(--fit) into a crunched program and rendered by zarnit-view; the show of them all
+(`--seconds 1`) runs once in the emulator, whose monitor stops at the show's raster
+interrupt (on line 255, when the frame's picture area is complete) and takes a frame every
+--step frames (default 16) from frame 12 on, for --span frames (default: long enough to come
+back to the first picture); the cycle count at each frame taken must say that the interrupt
+ran once a frame, and the frames must each be blank (one colour, as the blanked screen shows
+the border) or exactly one of the pictures (for MCI and Asslace, either of its frames; with
+an odd step, two frames in a row of such a picture must be its two frames); the pictures
+must all appear, in turn, and the first again at the end. --counter adds a tune of our own
+(--music) whose play routine counts its calls and shows the count in the first four cells of
+the screen RAM at $C000; those cells are left out of the comparison, and between any two
+frames that show a hires picture the count must grow by one a frame (a multicolor cell shows
+its screen RAM byte only where its bitmap asks for it, so only hires cells show the count).
 
 The frames are the emulator's frames N and N + 1 (default 12), each taken when the beam is on
 raster line 300. Two-frame modes compare them with `-frame 1` and `-frame 2` in whichever
@@ -248,29 +253,56 @@ def frames(prg, roms, first_frame, work):
     return [frame_of(folder) for folder, _, _ in runs]
 
 
-def single_frames(prg, roms, frame_numbers, work):
-    """The picture areas of the given frames, each from its own run, two runs at a time."""
-    shots = []
-    for start in range(0, len(frame_numbers), 2):
-        runs = []
+def interrupt_address(prg):
+    """The address of a show's raster interrupt: the first routine its start code puts in the
+    vector at $FFFE (LDA #lo, STA $FFFE, LDA #hi, STA $FFFF)."""
+    with open(prg, "rb") as f:
+        code = f.read()
+    match = re.search(rb"\xa9(.)\x8d\xfe\xff\xa9(.)\x8d\xff\xff", code, re.DOTALL)
+    if not match:
+        raise Failed("the show sets no raster interrupt")
+    return match.group(1)[0] | match.group(2)[0] << 8
+
+
+def show_frames(prg, roms, first, step, count, work):
+    """`count` frames of a show, every `step` frames from frame `first` on, all taken in one
+    run: the monitor stops at the show's raster interrupt (once a frame, on line 255, when
+    the frame's picture area is complete), takes a screenshot at every `step`th stop and
+    reads the cycle count there, which gives each frame's number. Returns the numbers and the
+    picture areas."""
+    folder = os.path.join(work, "show")
+    os.makedirs(folder)
+    shutil.copy(prg, os.path.join(folder, "prog.prg"))
+    until = "until $%04x\n" % interrupt_address(prg)
+    commands = ['l "prog.prg" 0\n', until * first]
+    for n in range(count):
+        commands += ['screenshot "shot%d.png" 2\n' % n, "sw\n", until * step]
+    commands.append("quit\n")
+    with open(os.path.join(folder, "mon.txt"), "w") as f:
+        f.write("".join(commands))
+    kernal, basic, chargen, palette = roms
+    command = ["xvfb-run", "-a", "x64sc", "-default", "-seed", "1", "-model", "c64",
+               "-kernal", kernal, "-basic", basic, "-chargen", chargen,
+               "+sound", "-sounddev", "dummy", "-drive8type", "0", "-warp",
+               "-VICIIextpal", "-VICIIpalette", palette, "-VICIIfilter", "0",
+               "-VICIIborders", "0", "-initbreak", "0xf000", "-monlog", "-monlogname",
+               "monitor.log", "-moncommands", "mon.txt"]
+    with open(os.path.join(folder, "vice.log"), "w") as log:
         try:
-            for number in frame_numbers[start:start + 2]:
-                folder = os.path.join(work, "frame%d" % number)
-                runs.append((folder,) + start_emulator(
-                    prg, roms, number * CYCLES_PER_FRAME + 300 * 63, folder))
-            for _, process, _ in runs:
-                try:
-                    process.wait(timeout=120)
-                except subprocess.TimeoutExpired:
-                    raise Failed("x64sc did not stop")
-        finally:
-            for _, process, log in runs:
-                if process.poll() is None:
-                    process.kill()
-                    process.wait()
-                log.close()
-        shots += [frame_of(folder) for folder, _, _ in runs]
-    return shots
+            subprocess.run(command, cwd=folder, stdout=log, stderr=subprocess.STDOUT,
+                           env=dict(os.environ, HOME=folder), timeout=600)
+        except (OSError, subprocess.TimeoutExpired) as e:
+            raise Failed("x64sc: %s" % e)
+    with open(os.path.join(folder, "monitor.log")) as f:
+        cycles = [int(c) for c in re.findall(r"Stopwatch:\s*(\d+)", f.read())]
+    if len(cycles) != count:
+        raise Failed("the show's interrupt stopped after %d of %d frames taken"
+                     % (len(cycles), count))
+    shots = []
+    for n in range(count):
+        os.replace(os.path.join(folder, "shot%d.png" % n), os.path.join(folder, "shot.png"))
+        shots.append(frame_of(folder))
+    return [c // CYCLES_PER_FRAME for c in cycles], shots
 
 
 # ---- the check ------------------------------------------------------------------------------
@@ -495,13 +527,14 @@ def counter_in(shot):
     return value
 
 
-def check_counter(numbers, shots, seen):
-    """The tune's play routine runs once a frame: between any two frames that show a picture
-    its count grows by the number of frames between them."""
+def check_counter(numbers, shots, seen, hires):
+    """The tune's play routine runs once a frame: between any two frames that show a hires
+    picture (`hires` numbers them) its count grows by the number of frames between them,
+    whatever the pictures between them."""
     counts = [(number, counter_in(shot)) for number, shot, (_, what) in zip(numbers, shots, seen)
-              if what != "blank"]
+              if what in hires]
     if len(counts) < 2:
-        raise Failed("fewer than two frames show a picture and the tune's count")
+        raise Failed("fewer than two frames show a hires picture and the tune's count")
     first_number, first_count = counts[0]
     for number, count in counts[1:]:
         if count - first_count != number - first_number:
@@ -509,6 +542,28 @@ def check_counter(numbers, shots, seen):
                          % (count - first_count, first_number, number))
     return "(the tune's play routine ran once a frame: %d calls from frame %d to frame %d)" % (
         counts[-1][1] - first_count, first_number, counts[-1][0])
+
+
+def check_switching(pairs, seen, shown_frames, step):
+    """With an odd step, two samples in a row of one MCI or Asslace picture lie an odd number
+    of frames apart, so they must show its two frames, one each; every such picture must be
+    seen so at least once."""
+    if step % 2 == 0:
+        return ""
+    checked = set()
+    for (number, picture), (next_number, next_picture) in zip(seen, seen[1:]):
+        if picture == "blank" or picture != next_picture or pairs[picture][1] not in ("-mci", "-ass"):
+            continue
+        if shown_frames[number] == shown_frames[next_number]:
+            raise Failed("frames %d and %d both show frame %d of picture %d" % (
+                number, next_number, shown_frames[number] + 1, picture + 1))
+        checked.add(picture)
+    missing = [n + 1 for n, (_, mode) in enumerate(pairs)
+               if mode in ("-mci", "-ass") and n not in checked]
+    if missing:
+        raise Failed("too few frames of picture %s to see its frames switch" %
+                     ", ".join(map(str, missing)))
+    return " (the two-frame pictures switched frames)" if checked else ""
 
 
 def check_show(args):
@@ -522,8 +577,8 @@ def check_show(args):
     try:
         expected, show_arguments = [], ["--seconds", "1"]
         for n, (picture, mode) in enumerate(pairs):
-            if mode not in ("-h", "-mc"):
-                raise Failed("a show holds -h and -mc pictures")
+            if mode not in MODES or mode == "-s":
+                raise Failed("a show holds -h, -mc, -fli, -mci and -ass pictures")
             name = "picture%d.png" % n
             if picture.startswith("make:"):
                 make_picture(picture, os.path.join(work, name), fit, mode)
@@ -533,8 +588,12 @@ def check_show(args):
             r = run([fit, mode, name, program], work, timeout=300)
             if r.returncode != 0:
                 raise Failed("zarnit-fit: %s" % r.stderr.strip())
-            expected.append(rendered(view, [], program, os.path.join(work, "view%d.png" % n),
-                                     work))
+            # A two-frame picture shows either of its frames in any one frame.
+            frame_options = [["-frame", "1"], ["-frame", "2"]] if mode in ("-mci", "-ass") \
+                else [[]]
+            expected.append([rendered(view, options, program,
+                                      os.path.join(work, "view%d-%d.png" % (n, k)), work)
+                             for k, options in enumerate(frame_options)])
             show_arguments += [mode, name]
         counter = args["counter"]
         if counter:
@@ -542,29 +601,42 @@ def check_show(args):
         r = run([show] + show_arguments + ["show.prg"], work, timeout=600)
         if r.returncode != 0:
             raise Failed("zarnit-show: %s" % r.stderr.strip())
-        # A picture stays 50 frames; its decrunch and the wait around it take less than 30.
-        span = args["span"] or 75 * len(pairs) + 60
-        numbers = list(range(12, 12 + span, args["step"]))
-        shots = single_frames(os.path.join(work, "show.prg"), make_roms(args["acme"], work),
-                              numbers, work)
-        seen = []
+        # A picture stays 50 frames; its decrunch and the wait around it take less than 50
+        # (a multicolor photo some 45), or 100 for the larger data of FLI, MCI and Asslace
+        # (an FLI photo some 90). The frames run through the show and its first picture once
+        # more.
+        times = [100 if mode in ("-h", "-mc") else 150 for _, mode in pairs]
+        span = args["span"] or sum(times) + times[0]
+        step = args["step"]
+        numbers, shots = show_frames(os.path.join(work, "show.prg"),
+                                     make_roms(args["acme"], work), 12, step,
+                                     len(range(12, 12 + span, step)), work)
+        for number, next_number in zip(numbers, numbers[1:]):
+            if next_number - number != step:
+                raise Failed("the show's interrupt ran %d times from frame %d to frame %d"
+                             % (step, number, next_number))
+        seen, shown_frames = [], {}
         for number, shot in zip(numbers, shots):
             if len(set(shot)) == 1:
                 seen.append((number, "blank"))
                 continue
-            exact = [n for n, picture in enumerate(expected)
-                     if all(a == b for i, (a, b) in enumerate(zip(picture, shot))
+            exact = [(n, k) for n, renders in enumerate(expected)
+                     for k, render in enumerate(renders)
+                     if all(a == b for i, (a, b) in enumerate(zip(render, shot))
                             if not (counter and in_counter_cells(i)))]
             if not exact:
-                closest = min(range(len(expected)), key=lambda n: sum(
-                    a != b for a, b in zip(expected[n], shot)))
-                bad = [i for i in range(WIDTH * HEIGHT) if shot[i] != expected[closest][i]]
+                renders = [(n, render) for n, frames in enumerate(expected) for render in frames]
+                closest, render = min(renders, key=lambda pair: sum(
+                    a != b for a, b in zip(pair[1], shot)))
+                bad = [i for i in range(WIDTH * HEIGHT) if shot[i] != render[i]]
                 if args["keep"]:
                     os.makedirs(args["keep"], exist_ok=True)
                     save(shot, os.path.join(args["keep"], "frame%d.png" % number))
                 raise Failed("frame %d is neither blank nor a picture: %d pixels differ from "
                              "picture %d (%s)" % (number, len(bad), closest + 1, where(bad)))
-            seen.append((number, exact[0]))
+            seen.append((number, exact[0][0]))
+            shown_frames[number] = exact[0][1]
+        switched = check_switching(pairs, seen, shown_frames, args["step"])
         order = [picture for _, picture in seen if picture != "blank"]
         order = [p for i, p in enumerate(order) if i == 0 or order[i - 1] != p]
         in_turn = order == [k % len(pairs) for k in range(len(order))]
@@ -576,9 +648,10 @@ def check_show(args):
             return 1
         calls = ""
         if counter:
-            calls = " " + check_counter(numbers, shots, seen)
-        print("show of %s: exact%s [%s]" % (" ".join("%s %s" % pair for pair in pairs), calls,
-                                            summary))
+            hires = [n for n, (_, mode) in enumerate(pairs) if mode == "-h"]
+            calls = " " + check_counter(numbers, shots, seen, hires)
+        print("show of %s: exact%s%s [%s]" % (" ".join("%s %s" % pair for pair in pairs), calls,
+                                              switched, summary))
         return 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

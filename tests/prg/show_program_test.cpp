@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -48,6 +49,30 @@ c64_picture picture_of(display_mode mode, unsigned seed, bool noise) {
     return picture;
 }
 
+// A full-screen FLI, MCI or Asslace picture: runs of bytes with a random one now and then,
+// different in every block, so that it crunches well.
+c64_picture picture_of(show_kind kind, unsigned seed) {
+    std::mt19937 random(seed);
+    auto bytes = [&](std::size_t size) {
+        std::vector<std::uint8_t> data(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            data[i] = i % 61 == 0 ? random() & 0xff : (i / 40 + random() % 2) & 0xff;
+        }
+        return data;
+    };
+    c64_picture picture = picture_of(display_mode::multicolor, seed, false);
+    picture.frames[0].background = 3;
+    if (kind == show_kind::fli) {
+        picture.mode = display_mode::fli;
+        picture.frames[0].screen = bytes(8192);
+    } else {
+        picture.mode = kind == show_kind::mci ? display_mode::multicolor : display_mode::asslace;
+        picture.interlace = true;
+        picture.frames[1] = {bytes(8000), bytes(1000), 9};
+    }
+    return picture;
+}
+
 show_music music_at(int address, int size) {
     return {address, std::vector<std::uint8_t>(size, 0x60), address, address + 3, 0};
 }
@@ -78,6 +103,26 @@ TEST(LayOutShow, PlacesPicturesInOrderAroundTheTune) {
     }
 }
 
+TEST(LayOutShow, KeepsTheSecondFrameOfTwoFramePicturesFree) {
+    EXPECT_TRUE(show_reserved({show_kind::plain, show_kind::fli}).empty());
+    std::vector<memory_range> second_frame{{0x8000, 0x8440}, {0xa000, 0xc000}};
+    EXPECT_EQ(show_reserved({show_kind::plain, show_kind::mci}), second_frame);
+    EXPECT_EQ(show_reserved({show_kind::asslace}), second_frame);
+    // Data goes below the second frame's screen RAM, between it and its bitmap, or nowhere.
+    EXPECT_EQ(
+        lay_out_show({0x6000, 0x1000, 0x1000, 0x1000}, music_at(0x1000, 0x1000), second_frame),
+        (std::vector<int>{0x2000, 0x8440}));
+    try {
+        check_music_beside(music_at(0x9f00, 0x200), second_frame, "tune.sid");
+        ADD_FAILURE() << "a tune over the second bitmap was taken";
+    } catch (const error& e) {
+        EXPECT_STREQ(e.what(),
+                     "tune.sid: the tune at $9F00-$A0FF collides with the second frame of the "
+                     "show's two-frame pictures at $A000-$A0FF");
+    }
+    EXPECT_NO_THROW(check_music_beside(music_at(0x1000, 0x1000), second_frame, "tune.sid"));
+}
+
 TEST(CheckShowMusic, RefusesTunesOutsideTheShowsDataMemoryNamingTheAddresses) {
     EXPECT_NO_THROW(check_show_music(music_at(0x1000, 0x1000), "tune.sid"));
     EXPECT_NO_THROW(check_show_music(music_at(0xb000, 0x1000), "tune.sid"));
@@ -105,17 +150,27 @@ TEST(CheckShowMusic, RefusesTunesOutsideTheShowsDataMemoryNamingTheAddresses) {
     }
 }
 
-TEST(MakeShowSlide, RefusesModesThatShowsDoNotHold) {
-    c64_picture fli = picture_of(display_mode::fli, 1, false);
+TEST(MakeShowSlide, RefusesPicturesThatShowsDoNotHold) {
+    c64_picture escos = picture_of(display_mode::hires, 1, false);
+    escos.escos = true;
     try {
-        make_show_slide(fli, "a.png");
-        ADD_FAILURE() << "FLI was taken";
+        make_show_slide(escos, "a.png");
+        ADD_FAILURE() << "ESCOS was taken";
     } catch (const error& e) {
-        EXPECT_STREQ(e.what(), "a.png: a show holds hires and multicolor pictures only");
+        EXPECT_STREQ(e.what(),
+                     "a.png: a show holds hires, multicolor, FLI, MCI and Asslace pictures of "
+                     "320 x 200 pixels only");
     }
-    c64_picture interlaced = picture_of(display_mode::multicolor, 1, false);
-    interlaced.interlace = true;
-    EXPECT_THROW(make_show_slide(interlaced, "a.png"), error);
+    c64_picture unique = picture_of(display_mode::multicolor, 1, false);
+    unique.char_map.assign(1000, 0);
+    EXPECT_THROW(make_show_slide(unique, "a.png"), error);
+    // FLI from a paint program that changes the background down the screen.
+    c64_picture lines = picture_of(show_kind::fli, 1);
+    lines.line_backgrounds.assign(200, 0);
+    EXPECT_THROW(make_show_slide(lines, "a.png"), error);
+    c64_picture one_frame = picture_of(show_kind::mci, 1);
+    one_frame.frames[1].bitmap.clear();
+    EXPECT_THROW(make_show_slide(one_frame, "a.png"), error);
 }
 
 TEST(ShowProgram, HoldsEveryPictureAndTheTuneWhereTheShowFindsThem) {
@@ -150,6 +205,43 @@ TEST(ShowProgram, HoldsEveryPictureAndTheTuneWhereTheShowFindsThem) {
     }
 }
 
+TEST(ShowProgram, GivesBackFliMciAndAsslacePicturesBesidePlainOnes) {
+    const show_kind kinds[] = {show_kind::fli, show_kind::mci, show_kind::asslace};
+    std::vector<c64_picture> pictures{picture_of(display_mode::hires, 4, false)};
+    for (show_kind kind : kinds) {
+        pictures.push_back(picture_of(kind, static_cast<unsigned>(kind)));
+    }
+    std::vector<show_slide> slides;
+    for (const c64_picture& picture : pictures) {
+        slides.push_back(make_show_slide(picture, "picture.png"));
+    }
+    std::vector<std::uint8_t> program = make_show_program(slides, {}, tool_dir(), "s.prg");
+    // The table's second version, which says each picture's kind.
+    EXPECT_EQ(program[2 + 0x0810 - 0x0801 + 2], 2);
+    std::vector<shown_picture> shown = read_show_program(program, "s.prg");
+    ASSERT_EQ(shown.size(), pictures.size());
+    EXPECT_EQ(shown[0].kind, show_kind::plain);
+    EXPECT_EQ(picture_of_shown(shown[0]).frames[0].bitmap, pictures[0].frames[0].bitmap);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        const c64_picture& picture = pictures[i];
+        c64_picture back = picture_of_shown(shown[i]);
+        EXPECT_EQ(shown[i].kind, kinds[i - 1]);
+        EXPECT_EQ(back.mode, picture.mode);
+        EXPECT_EQ(back.interlace, picture.interlace);
+        EXPECT_EQ(back.color_ram, picture.color_ram);
+        EXPECT_EQ(back.border, 14);
+        for (int frame = 0; frame < (picture.interlace ? 2 : 1); ++frame) {
+            EXPECT_EQ(back.frames[frame].bitmap, picture.frames[frame].bitmap) << frame;
+            EXPECT_EQ(back.frames[frame].screen, picture.frames[frame].screen) << frame;
+            EXPECT_EQ(back.frames[frame].background, picture.frames[frame].background) << frame;
+        }
+    }
+    // MCI shows its second frame one pixel to the right, Asslace does not.
+    EXPECT_EQ(shown[2].control2, 0x19);
+    EXPECT_EQ(shown[3].control2, 0x18);
+}
+
 TEST(ShowProgram, RefusesPicturesThatDoNotFitWithTheNumberThatFit) {
     std::vector<show_slide> slides;
     for (unsigned seed = 0; seed < 7; ++seed) {
@@ -162,6 +254,39 @@ TEST(ShowProgram, RefusesPicturesThatDoNotFitWithTheNumberThatFit) {
         EXPECT_STREQ(e.what(),
                      "s.prg: the pictures do not fit in the show's memory: only the first 4 of 7 "
                      "fit");
+    }
+    // A two-frame picture keeps $8000-$843F and $A000-$BFFF for its second frame: three
+    // noisy pictures fit below it, and the Asslace picture with its sprite code nowhere.
+    slides.resize(3);
+    slides.push_back(make_show_slide(picture_of(show_kind::asslace, 1), "p.png"));
+    try {
+        make_show_program(slides, {}, tool_dir(), "s.prg");
+        ADD_FAILURE() << "the second frame's memory was given to pictures";
+    } catch (const error& e) {
+        EXPECT_STREQ(e.what(),
+                     "s.prg: the pictures do not fit in the show's memory: only the first 3 of 4 "
+                     "fit");
+    }
+}
+
+TEST(SplitIntoShows, GivesATwoFramePictureTheMemoryOfItsSecondFrame) {
+    // Four noisy hires pictures fill most of a show; beside them a two-frame picture would
+    // need $8000-$843F and $A000-$BFFF, where the fourth one lies, so it starts a show.
+    std::vector<show_slide> slides;
+    for (unsigned seed = 0; seed < 4; ++seed) {
+        slides.push_back(make_show_slide(picture_of(display_mode::hires, seed, true), "p.png"));
+    }
+    slides.push_back(make_show_slide(picture_of(show_kind::mci, 1), "p.png"));
+    EXPECT_EQ(split_into_shows(slides, std::nullopt, "s.d64"), (std::vector<std::size_t>{4, 1}));
+    // The MCI picture first: the noisy pictures that fit beside it follow in its show.
+    std::rotate(slides.begin(), slides.end() - 1, slides.end());
+    EXPECT_EQ(split_into_shows(slides, std::nullopt, "s.d64"), (std::vector<std::size_t>{3, 2}));
+    try {
+        split_into_shows(slides, music_at(0x8000, 0x100), "s.d64");
+        ADD_FAILURE() << "a tune on the second frame's screen RAM was taken";
+    } catch (const error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("s.d64: the tune at $8000-$80FF collides with the second "
+                                        "frame"));
     }
 }
 

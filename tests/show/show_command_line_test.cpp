@@ -22,6 +22,11 @@ TEST(ParseShowOptions, AModeOptionChoosesTheModeOfThePicturesAfterIt) {
     const fit_mode modes[] = {fit_mode::hires, fit_mode::multicolor, fit_mode::hires,
                               fit_mode::hires};
     const char* paths[] = {"a.png", "b.png", "c.png", "-d.png"};
+    show_options others = parse({"-fli", "a.png", "-mci", "b.png", "-ass", "c.png", "s.prg"});
+    ASSERT_EQ(others.pictures.size(), 3u);
+    EXPECT_EQ(others.pictures[0].mode, fit_mode::fli);
+    EXPECT_EQ(others.pictures[1].mode, fit_mode::mci);
+    EXPECT_EQ(others.pictures[2].mode, fit_mode::asslace);
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(options.pictures[i].mode, modes[i]) << i;
         EXPECT_EQ(options.pictures[i].path, paths[i]) << i;
@@ -38,8 +43,10 @@ TEST(ParseShowOptions, RefusesBadCommandLines) {
     };
     const bad_case cases[] = {
         {{"out.prg"}, "expected at least one picture and the output file; see --help"},
-        {{"-e", "a.png", "out.prg"}, "option -e: a show holds -h and -mc pictures only"},
-        {{"-mci", "a.png", "out.prg"}, "option -mci: a show holds -h and -mc pictures only"},
+        {{"-e", "a.png", "out.prg"},
+         "option -e: a show holds -h, -mc, -fli, -mci and -ass pictures only"},
+        {{"-mc", "-e2", "a.png", "out.prg"},
+         "option -e2: a show holds -h, -mc, -fli, -mci and -ass pictures only"},
         {{"--seconds", "1.5", "a.png", "out.prg"},
          "option --seconds expects a whole number from 1 to 600"},
         {{"--seconds", "601", "a.png", "out.prg"},

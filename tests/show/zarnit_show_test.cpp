@@ -123,6 +123,57 @@ TEST(ZarnitShow, ShowsEachPictureAsZarnitFitsProgramDoes) {
     EXPECT_EQ(beyond.err, "show.prg: the show has 3 pictures, not picture 4\n");
 }
 
+TEST(ZarnitShow, ShowsFliMciAndAsslaceAsZarnitFitsProgramsDo) {
+    scoped_temp_dir dir;
+    std::filesystem::copy_file(ZARNIT_SAMPLE_PICTURE, dir.file("sample.png"));
+    const char* modes[] = {"-fli", "-mci", "-ass"};
+    run_result shown = run_show({"-fli", "sample.png", "-mci", "sample.png", "-ass", "sample.png",
+                                 "-h", "sample.png", "show.prg"},
+                                dir);
+    ASSERT_EQ(shown.exit_status, 0) << shown.err;
+    std::vector<shown_picture> pictures =
+        read_show_program(file_bytes(dir.file("show.prg")), "show.prg");
+    ASSERT_EQ(pictures.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(modes[i]);
+        ASSERT_EQ(
+            run_program(ZARNIT_FIT_BINARY, {modes[i], "sample.png", "fit.prg"}, dir.path().string())
+                .exit_status,
+            0);
+        // zarnit-view shows every frame of the show's picture as it shows zarnit-fit's.
+        std::string number = std::to_string(i + 1);
+        for (const char* frame : {"1", "2"}) {
+            // FLI has one frame.
+            if (i == 0 && frame[0] == '2') {
+                continue;
+            }
+            std::vector<std::string> options;
+            if (i > 0) {
+                options = {"-frame", frame};
+            }
+            auto view = [&](const std::string& program, const std::string& png) {
+                std::vector<std::string> args = options;
+                if (program == "show.prg") {
+                    args.insert(args.end(), {"-picture", number});
+                }
+                args.insert(args.end(), {program, png});
+                run_result viewed = run_program(ZARNIT_VIEW_BINARY, args, dir.path().string());
+                ASSERT_EQ(viewed.exit_status, 0) << viewed.err;
+            };
+            view("show.prg", "show.png");
+            view("fit.prg", "fit.png");
+            EXPECT_EQ(file_bytes(dir.file("show.png")), file_bytes(dir.file("fit.png"))) << frame;
+        }
+    }
+    // FLI's colour RAM copy lies at $0400, below the show's data.
+    ASSERT_EQ(run_program(ZARNIT_FIT_BINARY, {"-fli", "sample.png", "fit.prg"}, dir.path().string())
+                  .exit_status,
+              0);
+    std::vector<std::uint8_t> plain = decrunch_program(file_bytes(dir.file("fit.prg")), "fit.prg");
+    EXPECT_EQ(pictures[0].colors, memory_of(plain, 0x3c00, 1000));
+    EXPECT_EQ(pictures[0].screen, memory_of(plain, 0x4000, 8192));
+}
+
 TEST(ZarnitShow, ADiskHoldsAsManyShowsAsThePicturesNeed) {
     scoped_temp_dir dir;
     std::vector<std::string> args{"--seconds", "3"};
@@ -161,6 +212,8 @@ TEST(ZarnitShow, RefusalsLeaveNothingWritten) {
     truncated.resize(0x40);
     write_bytes(dir.file("truncated.sid"), truncated);
     write_bytes(dir.file("rsid.sid"), {'R', 'S', 'I', 'D', 0, 2});
+    write_bytes(dir.file("high.sid"),
+                psid_file(0x9000, 0x9000, 0x9003, std::vector<std::uint8_t>(0x1800, 0x60)));
     struct refusal {
         std::vector<std::string> args;
         const char* message;
@@ -177,8 +230,11 @@ TEST(ZarnitShow, RefusalsLeaveNothingWritten) {
          "zarnit-show: truncated.sid: the PSID header is truncated\n"},
         {{"--music", "rsid.sid", "noise0.png", "out.prg"}, "zarnit-show: rsid.sid: an RSID tune"},
         {{"--music", "missing.sid", "noise0.png", "out.prg"}, "zarnit-show: missing.sid: "},
-        {{"-fli", "noise0.png", "out.prg"},
-         "zarnit-show: option -fli: a show holds -h and -mc pictures only\n"},
+        {{"-e", "noise0.png", "out.prg"},
+         "zarnit-show: option -e: a show holds -h, -mc, -fli, -mci and -ass pictures only\n"},
+        {{"--music", "high.sid", "noise0.png", "-mci", "noise1.png", "out.prg"},
+         "zarnit-show: out.prg: the tune at $9000-$A7FF collides with the second frame of the "
+         "show's two-frame pictures at $A000-$A7FF\n"},
         {{"--seconds", "0", "noise0.png", "out.prg"},
          "zarnit-show: option --seconds expects a whole number from 1 to 600\n"},
         {{"noise0.png", "out.d64x"},
@@ -198,7 +254,7 @@ TEST(ZarnitShow, RefusalsLeaveNothingWritten) {
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
             files += entry.path().filename().string().starts_with(".") ? 100 : 1;
         }
-        EXPECT_EQ(files, 10);
+        EXPECT_EQ(files, 11);
     }
 }
 

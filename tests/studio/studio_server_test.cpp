@@ -203,14 +203,15 @@ struct mode_case {
     std::vector<std::string> mode_options;
     std::string editor_extension;  ///< empty where no editor file holds the mode
     bool has_program;
+    bool has_show = false;  ///< zarnit-show holds its pictures
 };
 
 const mode_case mode_cases[] = {
-    {"Hires", "hires", {"-h"}, {"-h"}, ".art", true},
-    {"Multicolor", "multicolor", {"-mc"}, {"-mc"}, ".kla", true},
-    {"Fli", "fli", {"-fli"}, {"-fli"}, ".bml", true},
-    {"Mci", "mci", {"-mci"}, {"-mci"}, ".mci", true},
-    {"Asslace", "asslace", {"-ass"}, {"-ass"}, "", true},
+    {"Hires", "hires", {"-h"}, {"-h"}, ".art", true, true},
+    {"Multicolor", "multicolor", {"-mc"}, {"-mc"}, ".kla", true, true},
+    {"Fli", "fli", {"-fli"}, {"-fli"}, ".bml", true, true},
+    {"Mci", "mci", {"-mci"}, {"-mci"}, ".mci", true, true},
+    {"Asslace", "asslace", {"-ass"}, {"-ass"}, "", true, true},
     {"EscosHires", "escos-hires", {"-e"}, {"-e"}, "", false},
     {"EscosMulticolor", "escos-multicolor", {"-e", "-mc"}, {"-e", "-mc"}, "", false},
     {"CharsHires", "chars-hires", {"-chars"}, {"-chars"}, "", true},
@@ -240,9 +241,10 @@ protected:
     }
 
     // Uploads a picture and checks that its preview is taken 1:1 and equals the command
-    // lines' preview, and that every file the studio offers equals zarnit-fit's.
+    // lines' preview, and that every file the studio offers equals zarnit-fit's (and, with
+    // `with_show`, its show zarnit-show's).
     static void check_as_the_command_lines(scoped_temp_dir& dir, const mode_case& c,
-                                           const std::string& input) {
+                                           const std::string& input, bool with_show = false) {
         std::string bytes = as_string(file_bytes(dir.file(input)));
         httplib::Result uploaded = upload(input, bytes);
         ASSERT_TRUE(uploaded && uploaded->status == 200);
@@ -267,6 +269,14 @@ protected:
             EXPECT_TRUE(studio_file(id, c, "d64") == command_line_file(dir, c, input, "out.d64"))
                 << "disk image";
         }
+        if (with_show && c.has_show) {
+            std::vector<std::string> show = c.fit_options;
+            show.insert(show.end(), {input, "show.prg"});
+            run_result made = run_program(ZARNIT_SHOW_BINARY, show, dir.path().string());
+            ASSERT_EQ(made.exit_status, 0) << made.err;
+            EXPECT_TRUE(studio_file(id, c, "show") == as_string(file_bytes(dir.file("show.prg"))))
+                << "show";
+        }
     }
 };
 
@@ -287,7 +297,7 @@ TEST_P(StudioAsItIs, TakesAPictureOfTheModesSizeAsTheCommandLineDoes) {
     }
     {
         SCOPED_TRACE("a drawing that keeps the mode's limits");
-        check_as_the_command_lines(dir, c, "drawing.png");
+        check_as_the_command_lines(dir, c, "drawing.png", true);
         EXPECT_TRUE(as_string(file_bytes(dir.file("out.png"))) ==
                     as_string(file_bytes(dir.file("drawing.png"))))
             << "the drawing did not come out unchanged";
@@ -413,9 +423,11 @@ TEST_F(StudioServer, AnswersBadRequestsWithAStatusAndOneLine) {
         {"UnknownParameter", "/api/preview?picture=" + id + "&output=/tmp/x.png", 400,
          "unknown parameter 'output'\n"},
         {"UnknownKind", "/api/file?picture=" + id + "&kind=source", 400,
-         "unknown file kind 'source'; use fitted, preview, editor, prg, plain-prg or d64\n"},
+         "unknown file kind 'source'; use fitted, preview, editor, prg, plain-prg, d64 or show\n"},
         {"NoProgramForEscos", "/api/file?picture=" + id + "&kind=prg&mode=escos-hires", 501,
          "there is no display program for ESCOS pictures\n"},
+        {"NoShowOfCharacters", "/api/file?picture=" + id + "&kind=show&mode=chars-hires", 501,
+         "a show holds hires, multicolor, FLI, MCI and Asslace pictures only\n"},
         {"NoEditorFileForAsslace", "/api/file?picture=" + id + "&kind=editor&mode=asslace", 501,
          "no editor file holds the asslace mode\n"},
     };

@@ -150,7 +150,8 @@ async function listDownloads(query) {
         editor: 'Editor file',
         prg: 'Program',
         'plain-prg': 'Program, not crunched',
-        d64: 'Disk image'
+        d64: 'Disk image',
+        show: 'Slideshow program'
     };
     downloads.replaceChildren(...files.map((file) => {
         const item = document.createElement('li');
