@@ -1,6 +1,8 @@
 #include "fit/search/seen_errors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE__)
@@ -97,6 +99,27 @@ float seen_errors::window_gain(int x, int y, int current, int color) const {
     for_window(x, y, [&](std::size_t p, float weight) {
         gain += error_size_[p] - length(moved_error(p, weight, current, color));
     });
+    return gain;
+}
+
+float seen_errors::swap_gain(int x, int y, int x2, int y2, int a, int b) const {
+    auto weight_at = [&](int dx, int dy) {
+        if (std::abs(dx) > blur_reach || std::abs(dy) > blur_reach) {
+            return 0.0f;
+        }
+        return across_[dx + blur_reach] * down_[dy + blur_reach];
+    };
+    float gain = 0;
+    for (int py = std::max(std::min(y, y2) - blur_reach, 0);
+         py <= std::min(std::max(y, y2) + blur_reach, height_ - 1); ++py) {
+        for (int px = std::max(std::min(x, x2) - blur_reach, 0);
+             px <= std::min(std::max(x, x2) + blur_reach, width_ - 1); ++px) {
+            // Pixel (x, y) adds b - a with its weight here, (x2, y2) takes it away with its.
+            float weight = weight_at(px - x, py - y) - weight_at(px - x2, py - y2);
+            std::size_t p = static_cast<std::size_t>(py) * width_ + px;
+            gain += error_size_[p] - length(moved_error(p, weight, a, b));
+        }
+    }
     return gain;
 }
 

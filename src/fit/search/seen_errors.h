@@ -41,6 +41,11 @@ public:
     std::array<float, 4> gains(int x, int y, int current, const std::array<int, 4>& tried,
                                int count) const;
 
+    /// What swapping the colours of two neighbouring pixels gains: (x, y) turns from `a`
+    /// into `b`, (x2, y2) from `b` into `a`. The pair keeps its colours between them, so
+    /// that a pattern can become more even where no single change helps.
+    float swap_gain(int x, int y, int x2, int y2, int a, int b) const;
+
     /// Turns pixel (x, y) from colour `from` into `to`; calls `moved(p, weight)` for every
     /// pixel of its window, with the blur's weight there.
     template <typename Moved>
