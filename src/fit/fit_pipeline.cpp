@@ -82,7 +82,11 @@ int replan_rounds(fit_mode mode) {
 // bench/fit_photos.sh (ratio / SSIM / butteraugli, hires): off 0.740 / 0.823 / 34.6,
 // emphasis 1 0.748 / 0.844 / 29.0, 2 0.762 / 0.852 / 27.3, 4 0.781 / 0.858 / 26.5, and
 // 8 0.799 / 0.862 / 26.2, the other modes alike. Asslace's colour error grows fastest with
-// it (0.897 off, 0.929 at 1, 0.963 at 2): it takes half.
+// it (0.897 off, 0.929 at 1, 0.963 at 2): it takes half. Since the search swaps neighbours
+// too, hires at 2 measures 0.754 / 0.875 / 27.4, at 2.5 0.761 / 0.878 / 26.9 and at 3
+// 0.767 / 0.879 / 26.8: hires takes a quarter more, which leaves its medium level ahead of
+// the one before swaps (0.762 / 0.852 / 27.3) on all three. Multicolor at 3 loses colour
+// (0.713 against 0.697 at 2, 0.710 before swaps).
 search_calm calm_for(fit_mode mode, calm_level level) {
     float emphasis = 0.0f;
     switch (level) {
@@ -100,6 +104,8 @@ search_calm calm_for(fit_mode mode, calm_level level) {
     }
     if (mode == fit_mode::asslace) {
         emphasis /= 2;
+    } else if (mode == fit_mode::hires) {
+        emphasis *= 1.25f;
     }
     return search_calm{emphasis};
 }

@@ -164,6 +164,7 @@ struct calm_case {
     const char* name;
     fit_mode mode;
     calm_level calm;
+    int first_column = 0;  ///< FLI's leftmost columns show the machine's own colours
 };
 
 const calm_case calm_cases[] = {
@@ -171,6 +172,16 @@ const calm_case calm_cases[] = {
     {"HiresOff", fit_mode::hires, calm_level::off},
     {"HiresHigh", fit_mode::hires, calm_level::high},
     {"MulticolorMedium", fit_mode::multicolor, calm_level::medium},
+};
+
+// FLI judged without its 24 leftmost columns (in bands of 16 from column 32). Its edge is
+// left out: the row colours leave a stray pixel of brown 9 three columns from it.
+const calm_case gradient_cases[] = {
+    {"HiresMedium", fit_mode::hires, calm_level::medium},
+    {"HiresOff", fit_mode::hires, calm_level::off},
+    {"HiresHigh", fit_mode::hires, calm_level::high},
+    {"MulticolorMedium", fit_mode::multicolor, calm_level::medium},
+    {"FliMedium", fit_mode::fli, calm_level::medium, 32},
 };
 
 // Hires only: a multicolor cell's four colours let a flat light grey mix white with the
@@ -194,6 +205,7 @@ protected:
 };
 
 class FitCalmFlat : public FitCalm {};
+class FitCalmGradient : public FitCalm {};
 
 rgb_image filled(int width, int height, rgb color) {
     return rgb_image{width, height,
@@ -268,7 +280,7 @@ TEST_P(FitCalm, EdgeBetweenTwoFlatColoursStaysSharp) {
     }
 }
 
-TEST_P(FitCalm, GradientStillDithers) {
+TEST_P(FitCalmGradient, GradientStillDithers) {
     // A grey ramp from black to white: from afar every band of columns is as light as the
     // ramp there, which the palette's five greys alone cannot give.
     rgb_image ramp{320, 200, std::vector<rgb>(320 * 200)};
@@ -282,7 +294,8 @@ TEST_P(FitCalm, GradientStillDithers) {
     rgb_image seen = seen_from_afar(result.output);
     rgb_image wanted = seen_from_afar(ramp);
     int dithered = 0;
-    for (int x0 = 0; x0 < 320; x0 += 16) {
+    int bands = 0;
+    for (int x0 = GetParam().first_column; x0 < 320; x0 += 16, ++bands) {
         double shown = 0;
         double target = 0;
         std::set<int> colors;
@@ -296,12 +309,14 @@ TEST_P(FitCalm, GradientStillDithers) {
         EXPECT_NEAR(shown / (16 * 184), target / (16 * 184), 6.0) << "columns from " << x0;
         dithered += colors.size() >= 2;
     }
-    EXPECT_GE(dithered, 18);
+    EXPECT_GE(dithered, bands - 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FitCalm, testing::ValuesIn(calm_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Levels, FitCalmFlat, testing::ValuesIn(flat_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, FitCalmGradient, testing::ValuesIn(gradient_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -152,8 +152,14 @@ public:
             for (int y = from; y < to; ++y) {
                 for (int x = 0; x < width_; ++x) {
                     std::size_t q = static_cast<std::size_t>(y) * width_ + x;
-                    if (active_[q] && improve(x, y)) {
+                    if (!active_[q]) {
+                        continue;
+                    }
+                    if (improve(x, y)) {
                         changes[band].push_back(q);
+                    } else if (auto other = swap_with_neighbour(x, y, to)) {
+                        changes[band].push_back(q);
+                        changes[band].push_back(*other);
                     }
                 }
             }
@@ -304,11 +310,59 @@ private:
         if (best == current) {
             return false;
         }
-        vec3 step = light_[best] - light_[current];
-        errors_->move(x, y, current, best,
-                      [&](std::size_t p, float weight) { shown_[p] = shown_[p] + weight * step; });
-        logical_[q] = static_cast<std::uint8_t>(best);
+        change_pixel(x, y, best);
         return true;
+    }
+
+    void change_pixel(int x, int y, int color) {
+        std::size_t q = static_cast<std::size_t>(y) * width_ + x;
+        int current = logical_[q];
+        vec3 step = light_[color] - light_[current];
+        errors_->move(x, y, current, color,
+                      [&](std::size_t p, float weight) { shown_[p] = shown_[p] + weight * step; });
+        logical_[q] = static_cast<std::uint8_t>(color);
+    }
+
+    bool allows(std::size_t q, int color) const {
+        return (plan_.regions[plan_.region_of[q]].mask() >> color) & 1u;
+    }
+
+    // Swaps the pixel's colour with its right or lower neighbour's where that wins clearly.
+    // A lower neighbour only in rows before `last_row`, the end of the rows this task
+    // searches, so that bands at work side by side still never meet.
+    std::optional<std::size_t> swap_with_neighbour(int x, int y, int last_row) {
+        std::size_t q = static_cast<std::size_t>(y) * width_ + x;
+        int a = logical_[q];
+        int best_x = -1;
+        int best_y = -1;
+        float best_gain = 1e-4f;
+        const std::array<std::array<int, 2>, 2> steps{{{1, 0}, {0, 1}}};
+        for (const auto& [dx, dy] : steps) {
+            int x2 = x + dx;
+            int y2 = y + dy;
+            if (x2 >= width_ || y2 >= last_row) {
+                continue;
+            }
+            std::size_t q2 = static_cast<std::size_t>(y2) * width_ + x2;
+            int b = logical_[q2];
+            if (a == b || !allows(q, b) || !allows(q2, a)) {
+                continue;
+            }
+            float gain = errors_->swap_gain(x, y, x2, y2, a, b);
+            if (gain > best_gain) {
+                best_gain = gain;
+                best_x = x2;
+                best_y = y2;
+            }
+        }
+        if (best_x < 0) {
+            return std::nullopt;
+        }
+        std::size_t q2 = static_cast<std::size_t>(best_y) * width_ + best_x;
+        int b = logical_[q2];
+        change_pixel(x, y, b);
+        change_pixel(best_x, best_y, a);
+        return q2;
     }
 
     const fit_target& target_;

@@ -22,8 +22,10 @@ struct search_calm {
 /// Improves a dithered picture for what the eye sees from a viewing distance. Pixel by
 /// pixel, every other colour its region allows is tried, and a change is kept when it
 /// brings the picture, blurred in linear light as the eye blurs neighbouring pixels, nearer
-/// to the target blurred the same way (a direct search over the dithered pixels), until no
-/// change helps or `rounds` scans are done. Distances follow CIEDE2000's weighting of
+/// to the target blurred the same way (a direct search over the dithered pixels). Where no
+/// colour helps a pixel, swapping its colour with its right or lower neighbour's is tried:
+/// the pair keeps its mix, and a clumped pattern becomes an even one. The search goes on
+/// until no change helps or `rounds` scans are done. Distances follow CIEDE2000's weighting of
 /// lightness, chroma and hue, linearised halfway between the blurred target and the
 /// blurred picture. Only colours of the plan are used, so the picture
 /// keeps the mode's limits.

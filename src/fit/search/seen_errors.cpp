@@ -1,6 +1,8 @@
 #include "fit/search/seen_errors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE__)
@@ -66,7 +68,20 @@ seen_errors::seen_errors(int width, int height, const blur_weights& across,
       error_x_(pixels_),
       error_y_(pixels_),
       error_z_(pixels_),
-      error_size_(pixels_) {}
+      error_size_(pixels_) {
+    for (int down = 0; down < 2; ++down) {
+        for (int row = 0; row <= blur_span; ++row) {
+            for (int column = 0; column <= blur_span; ++column) {
+                auto weight_at = [&](int dx, int dy) {
+                    bool inside = dx >= 0 && dx < blur_span && dy >= 0 && dy < blur_span;
+                    return inside ? across_[dx] * down_[dy] : 0.0f;
+                };
+                swap_weights_[down][row][column] =
+                    weight_at(column, row) - weight_at(column - (1 - down), row - down);
+            }
+        }
+    }
+}
 
 void seen_errors::measure(std::size_t i, const mat3& change, const vec3& difference,
                           std::uint16_t colors) {
@@ -100,6 +115,35 @@ float seen_errors::window_gain(int x, int y, int current, int color) const {
     return gain;
 }
 
+float seen_errors::swap_gain(int x, int y, int x2, int y2, int a, int b) const {
+    int down = y2 - y;
+    bool inside = x >= blur_reach && x + 1 + blur_reach < width_ && y >= blur_reach &&
+                  y + 1 + blur_reach < height_;
+    if (inside && x2 - x + down == 1) {
+        return storage_ == seen_light_storage::kept
+                   ? inside_swap_gain<seen_light_storage::kept>(x, y, down, a, b)
+                   : inside_swap_gain<seen_light_storage::worked_out>(x, y, down, a, b);
+    }
+    auto weight_at = [&](int dx, int dy) {
+        if (std::abs(dx) > blur_reach || std::abs(dy) > blur_reach) {
+            return 0.0f;
+        }
+        return across_[dx + blur_reach] * down_[dy + blur_reach];
+    };
+    float gain = 0;
+    for (int py = std::max(std::min(y, y2) - blur_reach, 0);
+         py <= std::min(std::max(y, y2) + blur_reach, height_ - 1); ++py) {
+        for (int px = std::max(std::min(x, x2) - blur_reach, 0);
+             px <= std::min(std::max(x, x2) + blur_reach, width_ - 1); ++px) {
+            // Pixel (x, y) adds b - a with its weight here, (x2, y2) takes it away with its.
+            float weight = weight_at(px - x, py - y) - weight_at(px - x2, py - y2);
+            std::size_t p = static_cast<std::size_t>(py) * width_ + px;
+            gain += error_size_[p] - length(moved_error(p, weight, a, b));
+        }
+    }
+    return gain;
+}
+
 std::array<float, 4> seen_errors::gains(int x, int y, int current, const std::array<int, 4>& tried,
                                         int count) const {
     bool inside =
@@ -115,6 +159,44 @@ std::array<float, 4> seen_errors::gains(int x, int y, int current, const std::ar
         return inside_gains<seen_light_storage::kept>(x, y, current, tried, count);
     }
     return inside_gains<seen_light_storage::worked_out>(x, y, current, tried, count);
+}
+
+// Away from the edges each row of the two windows is four pixels side by side and one or
+// two more.
+template <seen_light_storage storage>
+float seen_errors::inside_swap_gain(int x, int y, int down, int a, int b) const {
+    const auto& weights = swap_weights_[down];
+    int rows = blur_span + down;
+    int columns = blur_span + 1 - down;
+    lanes sum{};
+    float rest = 0;
+    for (int row = 0; row < rows; ++row) {
+        std::size_t p = static_cast<std::size_t>(y - blur_reach + row) * width_ + (x - blur_reach);
+        const auto& w = weights[row];
+        lanes weight{w[0], w[1], w[2], w[3]};
+        seen_lanes from;
+        seen_lanes to;
+        if constexpr (storage == seen_light_storage::kept) {
+            from = {load(kept(a, 0) + p), load(kept(a, 1) + p), load(kept(a, 2) + p)};
+            to = {load(kept(b, 0) + p), load(kept(b, 1) + p), load(kept(b, 2) + p)};
+        } else {
+            change_lanes m;
+            for (int entry = 0; entry < 9; ++entry) {
+                m.entry[entry] = load(change(entry) + p);
+            }
+            from = m.seen(light_[a]);
+            to = m.seen(light_[b]);
+        }
+        lanes mx = load(&error_x_[p]) + weight * (to.x - from.x);
+        lanes my = load(&error_y_[p]) + weight * (to.y - from.y);
+        lanes mz = load(&error_z_[p]) + weight * (to.z - from.z);
+        sum += load(&error_size_[p]) - square_root(mx * mx + my * my + mz * mz);
+        for (int column = 4; column < columns; ++column) {
+            std::size_t q = p + column;
+            rest += error_size_[q] - length(moved_error(q, w[column], a, b));
+        }
+    }
+    return sum_of(sum) + rest;
 }
 
 // Away from the edges each row of the window is four pixels side by side and one more.

@@ -41,6 +41,11 @@ public:
     std::array<float, 4> gains(int x, int y, int current, const std::array<int, 4>& tried,
                                int count) const;
 
+    /// What swapping the colours of two neighbouring pixels gains: (x, y) turns from `a`
+    /// into `b`, (x2, y2) from `b` into `a`. The pair keeps its colours between them, so
+    /// that a pattern can become more even where no single change helps.
+    float swap_gain(int x, int y, int x2, int y2, int a, int b) const;
+
     /// Turns pixel (x, y) from colour `from` into `to`; calls `moved(p, weight)` for every
     /// pixel of its window, with the blur's weight there.
     template <typename Moved>
@@ -86,6 +91,8 @@ private:
     }
     float window_gain(int x, int y, int current, int color) const;
     template <seen_light_storage storage>
+    float inside_swap_gain(int x, int y, int down, int a, int b) const;
+    template <seen_light_storage storage>
     std::array<float, 4> inside_gains(int x, int y, int current, const std::array<int, 4>& tried,
                                       int count) const;
 
@@ -119,6 +126,10 @@ private:
     std::vector<float> error_y_;
     std::vector<float> error_z_;
     std::vector<float> error_size_;
+    /// For a swap with the right (0) or lower (1) neighbour: over the window both pixels'
+    /// blur reaches, from the pixel's window's top left, the first pixel's weight less the
+    /// second's.
+    std::array<std::array<std::array<float, blur_span + 1>, blur_span + 1>, 2> swap_weights_{};
 };
 
 }  // namespace zarnit

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "color/blurred_error.h"
+#include "color/light_mix.h"
 #include "common/parallel_tasks.h"
 #include "fit/plan/dither.h"
 
@@ -114,6 +115,51 @@ TEST_P(BlurRefine, LeavesAPictureThatIsAlreadyExactAlone) {
     EXPECT_EQ(refined, logical);
 }
 
+TEST_P(BlurRefine, EvensOutAPatternWhoseMixIsRightBySwappingNeighbours) {
+    // Grey at the even mix of black and white, started as stripes two pixels wide: the mix
+    // is right, so no pixel gains alone from turning, but the stripes show from afar. Pairs
+    // of neighbours that swap their colours keep the mix and even it out.
+    const int width = 32;
+    const int height = 24;
+    const int pair = GetParam().pair_width;
+    rgb_image picture{width, height, std::vector<rgb>(width * height)};
+    fit_target palette_only = make_target(picture);
+    rgb grey = mix_in_linear_light(palette_only.colors_rgb[0], palette_only.colors_rgb[1]);
+    for (rgb& p : picture.pixels) {
+        p = grey;
+    }
+    fit_target target = make_target(picture);
+    color_plan plan;
+    plan.region_of.assign(target.pixels.size(), 0);
+    color_subset mono;
+    mono.add(0);
+    mono.add(1);
+    plan.regions = {mono};
+    std::vector<std::uint8_t> logical(target.pixels.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            logical[target.index(x, y)] = static_cast<std::uint8_t>(x / 2 % 2);
+        }
+    }
+    rgb_image reference = widened(target, pair, nullptr);
+    for (rgb& p : reference.pixels) {
+        p = grey;
+    }
+    double before = blurred_error(reference, widened(target, pair, &logical));
+
+    refine_for_blur(target, geometry_of(width, height, pair), plan, logical, 6);
+
+    int white = 0;
+    for (std::uint8_t c : logical) {
+        white += c == 1;
+    }
+    EXPECT_NEAR(white, width * height / 2, width * height / 20);
+    double after = blurred_error(reference, widened(target, pair, &logical));
+    // From about 8 (hires) and 21 (multicolor): turning single pixels alone leaves 2.6 and
+    // 2.7, with swaps the even pattern comes to 2.0 and 1.8.
+    EXPECT_LT(after, 2.3) << before << " -> " << after;
+}
+
 TEST_P(BlurRefine, GivesTheSameResultOnOneThreadAsOnMany) {
     // Tall enough for several bands of rows, searched side by side on many threads.
     const int width = 24;
@@ -178,9 +224,9 @@ TEST(BlurRefineResults, StayThoseOfTheWholePictureSearchAtEveryBandEdge) {
         std::uint64_t digest;
     };
     const pinned cases[] = {
-        {1, 1, 0x715b77f93f4807ffull},  {1, 5, 0x654e805453dc141bull},
-        {1, 75, 0xbaee34b7d3e29e66ull}, {2, 1, 0xeb460811817e2e87ull},
-        {2, 5, 0xe52ee723961eebcaull},  {2, 75, 0xf0b93c5ff93df56aull},
+        {1, 1, 0x715b77f93f4807ffull},  {1, 5, 0x90bb09e1bd979651ull},
+        {1, 75, 0x691935ca326d98ceull}, {2, 1, 0xeb460811817e2e87ull},
+        {2, 5, 0xc873302bca55ebecull},  {2, 75, 0x24aa97d3ada5694aull},
     };
     const int width = 24;
     for (const pinned& c : cases) {
