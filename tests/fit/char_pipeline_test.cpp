@@ -292,6 +292,17 @@ TEST(CharFit, EcmScreenPassesUnchanged) {
     EXPECT_EQ(read_picture(dir.file("shown.png")).pixels, read_picture(dir.file("in.png")).pixels);
 }
 
+// An ECM screen whose glyphs fill the limit but for its empty cells: an empty cell shows any
+// glyph in its background's colour, so the screen needs no blank glyph and passes unchanged.
+TEST(CharFit, EcmScreenAtTheLimitNeedsNoBlankGlyph) {
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), palette_colors(ecm_screen_picture()));
+    auto fit = run_fit({"-ecm", "--chars", "4", "in.png", "out.png", "out.chr"}, dir);
+    ASSERT_EQ(fit.exit_status, 0) << fit.err;
+    EXPECT_EQ(read_picture(dir.file("out.png")).pixels, read_picture(dir.file("in.png")).pixels);
+    EXPECT_EQ(file_bytes(dir.file("out.chr")).size(), 4u * 8);
+}
+
 struct refusal_case {
     const char* name;
     std::vector<std::string> args;
