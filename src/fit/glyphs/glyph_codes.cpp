@@ -281,6 +281,11 @@ std::optional<char_screen> exact_multicolor_char_screen(const indexed_image& pic
                 std::array<int, 3> shared = {background, d022, d023};
                 std::optional<glyph_screen> screen =
                     multicolor_glyphs_of_picture(picture, cells, shared);
+                // Colour RAM below 8 keeps a cell hires: its empty cells show any glyph
+                // there in the background's colour where that is one of 0-7.
+                if (screen && background < 8) {
+                    spare_blank_glyph(*screen, limit, background);
+                }
                 if (screen && static_cast<int>(screen->glyphs.size()) <= limit) {
                     return char_screen_of(*screen, char_screen_kind::multicolor,
                                           {background, d022, d023, 0});
