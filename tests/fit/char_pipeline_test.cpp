@@ -317,9 +317,8 @@ TEST_P(CharFitFullScreen, EmptyCellsNeedNoBlankGlyph) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, CharFitFullScreen,
-    testing::Values(
-        full_screen_case{"Multicolor", {"-chars", "-mc"}, multicolor_screen_picture, 7},
-        full_screen_case{"Ecm", {"-ecm"}, ecm_screen_picture, 4}),
+    testing::Values(full_screen_case{"Multicolor", {"-chars", "-mc"}, multicolor_screen_picture, 7},
+                    full_screen_case{"Ecm", {"-ecm"}, ecm_screen_picture, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct refusal_case {
