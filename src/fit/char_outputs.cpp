@@ -8,7 +8,8 @@
 
 namespace zarnit {
 
-std::vector<std::uint8_t> char_output_bytes(const fit_output& output, const char_screen& screen) {
+std::vector<std::uint8_t> char_output_bytes(const fit_output& output, const char_screen& screen,
+                                            font_half half) {
     switch (output.kind) {
         case fit_output_kind::glyphs:
             return glyph_file_bytes(screen);
@@ -17,7 +18,7 @@ std::vector<std::uint8_t> char_output_bytes(const fit_output& output, const char
         case fit_output_kind::colors:
             return color_file_bytes(screen);
         case fit_output_kind::petscii:
-            return petscii_stream_bytes(screen);
+            return petscii_stream_bytes(screen, half);
         default:
             break;
     }

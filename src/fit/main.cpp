@@ -92,7 +92,7 @@ void write_char_outputs(const std::vector<zarnit::fit_output>& wanted,
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         zarnit::output_file& file = *files[i];
         if (zarnit::is_char_output(wanted[i])) {
-            file.write_bytes(zarnit::char_output_bytes(wanted[i], result.screen));
+            file.write_bytes(zarnit::char_output_bytes(wanted[i], result.screen, options.half));
         } else if (zarnit::needs_program(wanted[i])) {
             file.write_bytes(zarnit::converted_output_bytes(
                 wanted[i], zarnit::c64_picture{}, program, picture_name_of(options.input_path)));

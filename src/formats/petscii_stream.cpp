@@ -24,13 +24,17 @@ std::uint8_t petscii_of_screen_code(int code) {
         return static_cast<std::uint8_t>(code);
     }
     if (code < 0x60) {
-        return static_cast<std::uint8_t>(code + 0x20);
+        return static_cast<std::uint8_t>(code + 0x80);
     }
     return static_cast<std::uint8_t>(code + 0x40);
 }
 
-std::vector<std::uint8_t> petscii_stream_bytes(const char_screen& screen) {
-    std::vector<std::uint8_t> out = {petscii_clear_screen, petscii_reverse_off};
+std::vector<std::uint8_t> petscii_stream_bytes(const char_screen& screen, font_half half) {
+    std::vector<std::uint8_t> out;
+    if (half == font_half::lower) {
+        out.push_back(petscii_lower_case);
+    }
+    out.insert(out.end(), {petscii_clear_screen, petscii_reverse_off});
     int color = -1;
     bool reverse = false;
     for (int cell = 0; cell < screen_cells; ++cell) {

@@ -292,6 +292,35 @@ TEST(CharFit, EcmScreenPassesUnchanged) {
     EXPECT_EQ(read_picture(dir.file("shown.png")).pixels, read_picture(dir.file("in.png")).pixels);
 }
 
+// Screens whose glyphs fill the limit but for their empty cells: an empty cell shows any
+// glyph in its background's colour, so the screen needs no blank glyph and passes unchanged.
+struct full_screen_case {
+    const char* name;
+    std::vector<std::string> options;
+    indexed_image (*picture)();
+    std::size_t glyphs;
+};
+
+class CharFitFullScreen : public testing::TestWithParam<full_screen_case> {};
+
+TEST_P(CharFitFullScreen, EmptyCellsNeedNoBlankGlyph) {
+    const full_screen_case& c = GetParam();
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), palette_colors(c.picture()));
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--chars", std::to_string(c.glyphs), "in.png", "out.png", "out.chr"});
+    auto fit = run_fit(args, dir);
+    ASSERT_EQ(fit.exit_status, 0) << fit.err;
+    EXPECT_EQ(read_picture(dir.file("out.png")).pixels, read_picture(dir.file("in.png")).pixels);
+    EXPECT_EQ(file_bytes(dir.file("out.chr")).size(), c.glyphs * 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, CharFitFullScreen,
+    testing::Values(full_screen_case{"Multicolor", {"-chars", "-mc"}, multicolor_screen_picture, 7},
+                    full_screen_case{"Ecm", {"-ecm"}, ecm_screen_picture, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct refusal_case {
     const char* name;
     std::vector<std::string> args;

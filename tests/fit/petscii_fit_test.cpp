@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,10 +39,12 @@ std::vector<std::uint8_t> own_font(std::uint32_t seed) {
     return font;
 }
 
-// The screen codes and colours that a PETSCII stream prints from the top left corner.
+// The screen codes and colours that a PETSCII stream prints from the top left corner, and
+// whether it switches the machine to the lower-case half of its character set.
 struct printed_screen {
     std::vector<std::uint8_t> codes;
     std::vector<std::uint8_t> colors;
+    bool lower_case = false;
 };
 
 printed_screen read_petscii_stream(const std::vector<std::uint8_t>& stream) {
@@ -66,10 +69,13 @@ printed_screen read_petscii_stream(const std::vector<std::uint8_t>& stream) {
         } else if (c == 0x93) {
             out.codes.clear();
             out.colors.clear();
+        } else if (c == 0x0e || c == 0x8e) {
+            out.lower_case = c == 0x0e;
         } else {
+            // The codes the keyboard types: readers of these streams do not all know the
+            // machine's mirrors of $C0-$DF at $60-$7F.
             int code = c >= 0x20 && c < 0x40   ? c
                        : c >= 0x40 && c < 0x60 ? c - 0x40
-                       : c >= 0x60 && c < 0x80 ? c - 0x20
                        : c >= 0xa0 && c < 0xc0 ? c - 0x40
                        : c >= 0xc0 && c < 0xe0 ? c - 0x80
                                                : -1;
@@ -127,8 +133,16 @@ TEST_P(PetsciiFit, FilesStreamAndProgramShowTheFittedPicture) {
     EXPECT_EQ(read_picture(dir.file("files.png")).pixels, fitted.pixels);
     EXPECT_EQ(read_picture(dir.file("program.png")).pixels, fitted.pixels);
     printed_screen printed = read_petscii_stream(file_bytes(dir.file("out.seq")));
-    EXPECT_EQ(printed.codes, file_bytes(dir.file("out.scr")));
+    std::vector<std::uint8_t> codes = file_bytes(dir.file("out.scr"));
+    EXPECT_EQ(printed.codes, codes);
     EXPECT_EQ(printed.colors, file_bytes(dir.file("out.col")));
+    EXPECT_EQ(printed.lower_case, c.half_start != 0);
+    // The screen uses codes of every quarter of the set, so each kind of code is read back.
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        EXPECT_TRUE(std::any_of(codes.begin(), codes.end(),
+                                [&](std::uint8_t code) { return (code & 0x7f) >> 5 == quarter; }))
+            << "no code in quarter " << quarter;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

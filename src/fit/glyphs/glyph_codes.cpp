@@ -164,6 +164,30 @@ std::vector<ecm_cell> ecm_cell_ways(const indexed_image& picture, int cell, unsi
     return out;
 }
 
+// A screen over `limit` glyphs by its blank glyph alone keeps within it: a cell that shows
+// the blank glyph shows any other glyph the same in its background's colour (`background`,
+// or the cell's own in ECM), so those cells take the first other glyph and the blank goes.
+void spare_blank_glyph(glyph_screen& screen, int limit, int background) {
+    auto blank = std::find(screen.glyphs.begin(), screen.glyphs.end(), glyph_bits{0});
+    if (static_cast<int>(screen.glyphs.size()) != limit + 1 || blank == screen.glyphs.end() ||
+        screen.glyphs.size() < 2) {
+        return;
+    }
+    int removed = static_cast<int>(blank - screen.glyphs.begin());
+    int other = removed == 0 ? 1 : 0;
+    for (std::size_t cell = 0; cell < screen.glyph_of.size(); ++cell) {
+        if (screen.glyph_of[cell] == removed) {
+            screen.glyph_of[cell] = other;
+            screen.color_of[cell] =
+                screen.background_of.empty() ? background : screen.background_of[cell];
+        }
+        if (screen.glyph_of[cell] > removed) {
+            --screen.glyph_of[cell];
+        }
+    }
+    screen.glyphs.erase(blank);
+}
+
 }  // namespace
 
 char_screen hires_char_screen(const glyph_screen& screen, int background) {
@@ -227,6 +251,9 @@ std::optional<char_screen> exact_hires_char_screen(const indexed_image& picture,
     int best_background = 0;
     for (int background = 0; background < palette_size; ++background) {
         std::optional<glyph_screen> screen = glyphs_of_picture(picture, background);
+        if (screen) {
+            spare_blank_glyph(*screen, limit, background);
+        }
         if (screen && static_cast<int>(screen->glyphs.size()) <= limit &&
             (!best || screen->glyphs.size() < best->glyphs.size())) {
             best = std::move(screen);
@@ -254,6 +281,11 @@ std::optional<char_screen> exact_multicolor_char_screen(const indexed_image& pic
                 std::array<int, 3> shared = {background, d022, d023};
                 std::optional<glyph_screen> screen =
                     multicolor_glyphs_of_picture(picture, cells, shared);
+                // Colour RAM below 8 keeps a cell hires: its empty cells show any glyph
+                // there in the background's colour where that is one of 0-7.
+                if (screen && background < 8) {
+                    spare_blank_glyph(*screen, limit, background);
+                }
                 if (screen && static_cast<int>(screen->glyphs.size()) <= limit) {
                     return char_screen_of(*screen, char_screen_kind::multicolor,
                                           {background, d022, d023, 0});
@@ -336,6 +368,7 @@ std::optional<char_screen> exact_ecm_char_screen(const indexed_image& picture, i
             screen.color_of.push_back(chosen->foreground);
             screen.background_of.push_back(chosen->background);
         }
+        spare_blank_glyph(screen, std::min(limit, ecm_glyphs), backgrounds[0]);
         if (static_cast<int>(screen.glyphs.size()) <= std::min(limit, ecm_glyphs)) {
             return ecm_char_screen(screen, backgrounds);
         }
