@@ -34,7 +34,8 @@ std::vector<std::uint8_t> petscii_stream_bytes(const char_screen& screen, font_h
     if (half == font_half::lower) {
         out.push_back(petscii_lower_case);
     }
-    out.insert(out.end(), {petscii_clear_screen, petscii_reverse_off});
+    out.push_back(petscii_clear_screen);
+    out.push_back(petscii_reverse_off);
     int color = -1;
     bool reverse = false;
     for (int cell = 0; cell < screen_cells; ++cell) {
