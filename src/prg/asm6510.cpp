@@ -440,35 +440,9 @@ frame2
 !bin "__FILE__2.bin"
 )asm";
 
-// FLI on a PAL machine (63 cycles a raster line). irq0 at line 45 arms irq1 for the next
-// line and waits in NOPs, so irq1 arrives with at most one cycle of jitter; irq1 removes that
-// cycle, makes raster line 51 (picture line 0) an ordinary bad line with vertical scroll 3,
-// waits past it and starts the loop, which forces a bad line on each further picture line by
-// setting the vertical scroll to the raster line's low three bits, and switches the screen RAM
-// with it. Each pass of the loop takes 23 cycles, plus the VIC-II's 40 cycles of colour fetch.
-// The store to $D011 comes late in the line, so the VIC-II reads $FF as screen RAM in the
-// three leftmost columns, and as colour RAM the low nibble of the next opcode (cpx: black).
-// The VIC-II starts no bad line below raster line 247, so picture lines 197-199 keep the
-// colours of line 196.
-// Both tables start on a page so that no indexed load crosses a page; irq0 and irq1 lie in
-// one page, so switching between them writes only the low byte of the vector.
-const char* const fli_routine = R"asm(
-; FLI: bitmap $6000, eight screen RAMs $4000-$5fff, colour RAM image $3c00.
-; Runs with the ROMs switched off, on its own IRQ and NMI vectors.
-        jmp start
+}  // namespace
 
-tab18 = $0e00                   ; $d018 for each line: screen RAM (line AND 7)
-tab11 = $0f00                   ; $d011 for each line: vertical scroll (raster line AND 7)
-
-*= $1000
-irq0
-        pha
-        dec $d019
-        inc $d012               ; next interrupt one line later
-        lda #<irq1
-        sta $fffe
-        cli
-        nop                     ; irq1 arrives during these
+const char* const fli_interrupt_nops = R"asm(        nop
         nop
         nop
         nop
@@ -484,10 +458,8 @@ irq0
         nop
         nop
         nop
-        nop
-
-irq1
-        nop
+)asm";
+const char* const fli_first_bad_line = R"asm(        nop
         nop
         lda #$09                ; screen RAM 0, scroll 3: raster line 51 is the first bad line
         sta $d018
@@ -497,11 +469,8 @@ irq1
         pla
         pla
         dec $d019
-        lda #$2d
-        sta $d012
-        lda #<irq0
-        sta $fffe
-        lda $d012               ; one cycle more when the line has just changed
+)asm";
+const char* const fli_line_loop = R"asm(        lda $d012               ; one cycle more when the line has just changed
         cmp $d012
         beq .stable
 .stable ldy #37                 ; three raster lines (189 cycles) before line 51
@@ -518,7 +487,46 @@ irq1
         sta $d011               ; 4
         cpx #199                ; 2
         bne .fli                ; 3
-        lda #$30                ; 24 rows: opens the upper and lower border
+)asm";
+
+namespace {
+
+// FLI on a PAL machine (63 cycles a raster line). irq0 at line 45 arms irq1 for the next
+// line and waits in NOPs, so irq1 arrives with at most one cycle of jitter; irq1 removes that
+// cycle, makes raster line 51 (picture line 0) an ordinary bad line with vertical scroll 3,
+// waits past it and starts the loop, which forces a bad line on each further picture line by
+// setting the vertical scroll to the raster line's low three bits, and switches the screen RAM
+// with it. Each pass of the loop takes 23 cycles, plus the VIC-II's 40 cycles of colour fetch.
+// The store to $D011 comes late in the line, so the VIC-II reads $FF as screen RAM in the
+// three leftmost columns, and as colour RAM the low nibble of the next opcode (cpx: black).
+// The VIC-II starts no bad line below raster line 247, so picture lines 197-199 keep the
+// colours of line 196.
+// Both tables start on a page so that no indexed load crosses a page; irq0 and irq1 lie in
+// one page, so switching between them writes only the low byte of the vector.
+const std::string fli_routine = std::string(R"asm(
+; FLI: bitmap $6000, eight screen RAMs $4000-$5fff, colour RAM image $3c00.
+; Runs with the ROMs switched off, on its own IRQ and NMI vectors.
+        jmp start
+
+tab18 = $0e00                   ; $d018 for each line: screen RAM (line AND 7)
+tab11 = $0f00                   ; $d011 for each line: vertical scroll (raster line AND 7)
+
+*= $1000
+irq0
+        pha
+        dec $d019
+        inc $d012               ; next interrupt one line later
+        lda #<irq1
+        sta $fffe
+        cli
+        nop                     ; irq1 arrives during these
+)asm") +
+                                 fli_interrupt_nops + "\nirq1\n" + fli_first_bad_line + R"asm(        lda #$2d
+        sta $d012
+        lda #<irq0
+        sta $fffe
+)asm" +
+                                 fli_line_loop + R"asm(        lda #$30                ; 24 rows: opens the upper and lower border
         sta $d011
         pla
         rti

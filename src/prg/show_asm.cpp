@@ -41,7 +41,7 @@ tab11 = $0300
         !word data_low          ; and where their five tables start, one after another
 )asm";
 
-const char* const show_code = R"asm(
+const std::string show_code = R"asm(
 start   sei
         lda #$35                ; all ROMs off, I/O on
         sta $01
@@ -377,56 +377,13 @@ fli_irq0
         sta $fffe
         cli
         nop                     ; fli_irq1 arrives during these
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-        nop
-
+)asm" + std::string(fli_interrupt_nops) + R"asm(
 fli_irq1
-        nop
-        nop
-        lda #$09                ; screen RAM 0, scroll 3: raster line 51 is the first bad line
-        sta $d018
-        lda #$3b
-        sta $d011
-        pla                     ; drop this interrupt's status and return address
-        pla
-        pla
-        dec $d019
-        lda #fli_line
+)asm" + fli_first_bad_line + R"asm(        lda #fli_line
         sta $d012
         lda #<fli_irq0
         sta $fffe
-        lda $d012               ; one cycle more when the line has just changed
-        cmp $d012
-        beq .stable
-.stable ldy #37                 ; three raster lines (189 cycles) before line 51
-.lines  dey
-        bne .lines
-        bit $fe
-        ldx #$0f
-.delay  dex
-        bne .delay
-.fli    inx                     ; 2
-        lda tab18,x             ; 4
-        sta $d018               ; 4
-        lda tab11,x             ; 4
-        sta $d011               ; 4
-        cpx #199                ; 2
-        bne .fli                ; 3
-        lda #$38                ; scroll 0, and 25 rows: the lower border closes on line
+)asm" + fli_line_loop + R"asm(        lda #$38                ; scroll 0, and 25 rows: the lower border closes on line
         sta $d011               ; 251, as a frame blanked after this one needs
         lda #raster_line
         sta $d012
