@@ -213,8 +213,8 @@ char_fit_result fit_char_screen(const rgb_image& source, const fit_options& opti
             }
         }
     }
-    std::vector<std::array<std::uint8_t, glyph_bytes>> font;
-    if (options.mode == fit_mode::petscii) {
+    font_glyphs font = options.font;
+    if (options.mode == fit_mode::petscii && font.empty()) {
         font = read_font_file(options.font_path, options.half);
     }
     stage("scaling");

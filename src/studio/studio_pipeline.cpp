@@ -10,6 +10,7 @@
 #include "fit/fit_conversion.h"
 #include "formats/d64_image.h"
 #include "formats/editor_file.h"
+#include "formats/petscii_stream.h"
 #include "modes/mode_table.h"
 #include "picture/png_writer.h"
 #include "prg/char_display.h"
@@ -20,13 +21,14 @@
 namespace zarnit {
 namespace {
 
-const std::array<std::pair<const char*, studio_file_kind>, 6> file_kind_names = {{
+const std::array<std::pair<const char*, studio_file_kind>, 7> file_kind_names = {{
     {"fitted", studio_file_kind::fitted},
     {"preview", studio_file_kind::preview},
     {"editor", studio_file_kind::editor},
     {"prg", studio_file_kind::prg},
     {"plain-prg", studio_file_kind::plain_prg},
     {"d64", studio_file_kind::d64},
+    {"seq", studio_file_kind::seq},
 }};
 
 const mode_row& mode_of(const studio_options& options) {
@@ -119,6 +121,9 @@ std::vector<std::uint8_t> char_file_bytes(const rgb_image& source, const std::st
                                           studio_file_kind kind, const studio_options& options,
                                           const studio_tools& tools, const std::string& file_name) {
     char_fit_result fit = fit_char_screen(source, options.fit);
+    if (kind == studio_file_kind::seq) {
+        return petscii_stream_bytes(fit.screen);
+    }
     if (kind != studio_file_kind::prg && kind != studio_file_kind::d64) {
         return encode_png(fit.output);
     }
@@ -156,7 +161,7 @@ studio_file_kind parse_file_kind(const std::string& name) {
         }
     }
     throw error("unknown file kind '" + name +
-                "'; use fitted, preview, editor, prg, plain-prg or d64");
+                "'; use fitted, preview, editor, prg, plain-prg, d64 or seq");
 }
 
 std::string studio_file_kind_name(studio_file_kind kind) {
@@ -168,8 +173,23 @@ std::string studio_file_kind_name(studio_file_kind kind) {
     return "";
 }
 
+std::vector<studio_file_kind> studio_file_kinds(const studio_options& options) {
+    std::vector<studio_file_kind> kinds = {studio_file_kind::fitted,    studio_file_kind::preview,
+                                           studio_file_kind::editor,    studio_file_kind::prg,
+                                           studio_file_kind::plain_prg, studio_file_kind::d64};
+    if (options.fit.mode == fit_mode::petscii) {
+        kinds.push_back(studio_file_kind::seq);
+    }
+    return kinds;
+}
+
 std::string file_unavailable_reason(studio_file_kind kind, const studio_options& options) {
     switch (kind) {
+        case studio_file_kind::seq:
+            if (options.fit.mode != fit_mode::petscii) {
+                return "only the petscii mode makes a .seq file";
+            }
+            return "";
         case studio_file_kind::fitted:
         case studio_file_kind::preview:
             return "";
@@ -207,6 +227,8 @@ std::string studio_file_name(const std::string& picture_name, studio_file_kind k
             return stem + "-plain.prg";
         case studio_file_kind::d64:
             return stem + ".d64";
+        case studio_file_kind::seq:
+            return stem + ".seq";
     }
     return stem;
 }
