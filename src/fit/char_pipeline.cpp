@@ -128,7 +128,7 @@ char_fit_result fit_multicolor_chars(fit_target& target, int background, const f
     glyphs.shared = choose_multicolor_shared(target, background);
     stage("dithering");
     glyphs.light = light_of_colors(target);
-    glyph_screen start = multicolor_start(target, glyphs.shared, glyphs.light);
+    glyph_screen start = multicolor_start(target, glyphs.shared, glyphs.light, options.dither);
     glyphs.wanted = blurred_wanted(target);
     stage("choosing glyphs");
     glyph_screen chosen =
@@ -187,7 +187,7 @@ char_screen font_char_screen(const glyph_screen& screen,
 template <typename Stage>
 char_fit_result fit_ecm(const fit_target& target, const fit_options& options, Stage stage) {
     stage("dithering");
-    ecm_start_screen start = ecm_start(target, light_of_colors(target));
+    ecm_start_screen start = ecm_start(target, light_of_colors(target), options.dither);
     glyph_target glyphs = glyph_target_of(target, start.backgrounds[0]);
     stage("choosing glyphs");
     glyph_screen chosen = choose_glyphs(glyphs, start.screen,
