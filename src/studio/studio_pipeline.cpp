@@ -117,6 +117,8 @@ studio_preview char_preview(const rgb_image& source, const studio_options& optio
 }
 
 // A character screen's download: its picture, or its display program alone or on a disk.
+// The display program of a character screen is never crunched, so prg and plain_prg are
+// the same program, as zarnit-fit writes it with or without --no-crunch.
 std::vector<std::uint8_t> char_file_bytes(const rgb_image& source, const std::string& picture_name,
                                           studio_file_kind kind, const studio_options& options,
                                           const studio_tools& tools, const std::string& file_name) {
@@ -124,14 +126,16 @@ std::vector<std::uint8_t> char_file_bytes(const rgb_image& source, const std::st
     if (kind == studio_file_kind::seq) {
         return petscii_stream_bytes(fit.screen);
     }
-    if (kind != studio_file_kind::prg && kind != studio_file_kind::d64) {
+    bool wants_program = kind == studio_file_kind::prg || kind == studio_file_kind::plain_prg ||
+                         kind == studio_file_kind::d64;
+    if (!wants_program) {
         return encode_png(fit.output);
     }
     std::vector<std::uint8_t> program =
         make_char_display_program(fit.screen, options.conversion.border_color, tools.tool_dir,
                                   "the display program");
-    return kind == studio_file_kind::prg ? program
-                                         : make_d64_image(program, picture_name, file_name);
+    return kind == studio_file_kind::d64 ? make_d64_image(program, picture_name, file_name)
+                                         : program;
 }
 
 }  // namespace

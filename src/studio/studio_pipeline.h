@@ -20,7 +20,8 @@ struct studio_preview {
 };
 
 /// The files the page offers for download.
-/// prg: the crunched display program, as zarnit-fit writes it; plain_prg: zarnit -p's;
+/// prg: the display program, as zarnit-fit writes it; plain_prg: the uncrunched one, as
+/// zarnit-fit writes it with --no-crunch (zarnit -p's; for a character screen, prg's own);
 /// seq: the PETSCII stream of the petscii mode.
 enum class studio_file_kind { fitted, preview, editor, prg, plain_prg, d64, seq };
 

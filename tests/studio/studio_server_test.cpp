@@ -223,8 +223,10 @@ class StudioAsItIs : public StudioServer, public testing::WithParamInterface<mod
 protected:
     // zarnit-fit's one output of `input` in `dir`, as bytes.
     static std::string command_line_file(scoped_temp_dir& dir, const mode_case& c,
-                                         const std::string& input, const std::string& output) {
+                                         const std::string& input, const std::string& output,
+                                         const std::vector<std::string>& more_options = {}) {
         std::vector<std::string> fit = c.fit_options;
+        fit.insert(fit.end(), more_options.begin(), more_options.end());
         fit.insert(fit.end(), {input, output});
         run_result made = run_program(ZARNIT_FIT_BINARY, fit, dir.path().string());
         EXPECT_EQ(made.exit_status, 0) << made.err;
@@ -265,6 +267,9 @@ protected:
         if (c.has_program) {
             EXPECT_TRUE(studio_file(id, c, "prg") == command_line_file(dir, c, input, "out.prg"))
                 << "program";
+            EXPECT_TRUE(studio_file(id, c, "plain-prg") ==
+                        command_line_file(dir, c, input, "plain.prg", {"--no-crunch"}))
+                << "uncrunched program";
             EXPECT_TRUE(studio_file(id, c, "d64") == command_line_file(dir, c, input, "out.d64"))
                 << "disk image";
         }
