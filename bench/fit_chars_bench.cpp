@@ -5,15 +5,18 @@
 // Gaussian of sigma 1 in linear light, the ratio of each character mode to its bitmap mode,
 // and the wall and processor time of every zarnit-fit run.
 //
-// PETSCII is fitted over a font of our own (block graphics, bars and scattered bits with
-// their reversed twins, like the machine's set) and compared with the plain choice of the
-// font's glyph and colour nearest to each cell (CIE76 pixel by pixel, on the background
-// zarnit-fit chose).
+// PETSCII is fitted over a font of our own (block graphics, bars, lines and scattered bits
+// with their reversed twins, the shapes of the machine's set) and compared with the plain
+// choice of the font's glyph and colour nearest to each cell (CIE76 pixel by pixel, on the
+// background zarnit-fit chose).
 //
-// usage: fit_chars_bench photo ...   (bench/fit_chars.sh runs it on the benchmark photos)
+// usage: fit_chars_bench photo ...   (bench/fit_chars.sh runs it on the benchmark photos;
+//        ZARNIT_BENCH_MODES, see measured())
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -66,30 +69,56 @@ const measured_mode measured_modes[] = {
     {"PETSCII", "-petscii --font font.bin", true, "nearest glyphs"},
 };
 
-// 128 glyphs of our own and their reversed twins: the 16 quadrant blocks, bars from each
-// side, checks, then scattered bits.
+// 128 glyphs of our own and their reversed twins, the shapes of the machine's graphics:
+// the 16 quadrant blocks (space, halves, quarters and their 2 x 2 combinations), bars from
+// each side in eighths, checks and half checks, single lines in every row and every column,
+// the two diagonals, then scattered bits in place of letters.
+std::uint8_t block_font_row(int code, int row, std::uint32_t& state) {
+    constexpr std::uint8_t check[2] = {0x55, 0xaa};
+    if (code < 16) {
+        int quadrant = (row < 4 ? 0 : 2);
+        return static_cast<std::uint8_t>(((code >> quadrant) & 1 ? 0xf0 : 0) |
+                                         ((code >> (quadrant + 1)) & 1 ? 0x0f : 0));
+    }
+    if (code < 24) {
+        return row < code - 16 ? 0xff : 0;
+    }
+    if (code < 32) {
+        return static_cast<std::uint8_t>(0xff << (code - 24));
+    }
+    switch (code) {
+        case 32:
+            return 0;
+        case 33:
+        case 34:
+            return check[(row + code) % 2];
+        case 35:  // upper half checked
+            return row < 4 ? check[row % 2] : 0;
+        case 36:  // left half checked
+            return check[row % 2] & 0xf0;
+        case 37:
+            return static_cast<std::uint8_t>(0x80 >> row);
+        case 38:
+            return static_cast<std::uint8_t>(0x01 << row);
+        default:
+            break;
+    }
+    if (code < 47) {  // a line across, in row code - 39
+        return row == code - 39 ? 0xff : 0;
+    }
+    if (code < 55) {  // a line down, in column code - 47
+        return static_cast<std::uint8_t>(0x80 >> (code - 47));
+    }
+    state = state * 1664525u + 1013904223u;
+    return static_cast<std::uint8_t>(state >> 24);
+}
+
 std::vector<std::uint8_t> block_font() {
     std::vector<std::uint8_t> font(2048);
     std::uint32_t state = 7;
     for (int code = 0; code < 128; ++code) {
         for (int row = 0; row < 8; ++row) {
-            std::uint8_t bits = 0;
-            if (code < 16) {
-                int quadrant = (row < 4 ? 0 : 2);
-                bits = static_cast<std::uint8_t>(((code >> quadrant) & 1 ? 0xf0 : 0) |
-                                                 ((code >> (quadrant + 1)) & 1 ? 0x0f : 0));
-            } else if (code < 24) {
-                bits = row < code - 16 ? 0xff : 0;
-            } else if (code < 32) {
-                bits = static_cast<std::uint8_t>(0xff << (code - 24));
-            } else if (code == 32) {
-                bits = 0;
-            } else if (code < 36) {
-                bits = (row + code) % 2 ? 0xaa : 0x55;
-            } else {
-                state = state * 1664525u + 1013904223u;
-                bits = static_cast<std::uint8_t>(state >> 24);
-            }
+            std::uint8_t bits = block_font_row(code, row, state);
             font[static_cast<std::size_t>(code * 8 + row)] = bits;
             font[static_cast<std::size_t>((code + 128) * 8 + row)] =
                 static_cast<std::uint8_t>(~bits);
@@ -148,6 +177,24 @@ rgb_image nearest_glyphs(const rgb_image& photo, const std::vector<std::uint8_t>
     return out;
 }
 
+// ZARNIT_BENCH_MODES="PETSCII,ECM" measures only the modes named (and those they are
+// compared with); unset, every mode.
+bool measured(const measured_mode& mode) {
+    const char* only = std::getenv("ZARNIT_BENCH_MODES");
+    if (only == nullptr || *only == 0) {
+        return true;
+    }
+    std::string list = std::string(",") + only + ",";
+    for (const measured_mode& m : measured_modes) {
+        if (list.find("," + std::string(m.name) + ",") != std::string::npos &&
+            (m.name == std::string(mode.name) ||
+             (m.compared_with && m.compared_with == std::string(mode.name)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct totals {
     double error = 0;
     double ratio = 0;
@@ -164,8 +211,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fit_chars_bench photo ...\n");
         return 2;
     }
-    fs::path dir = fs::temp_directory_path() / "zarnit-chars-bench";
-    fs::create_directories(dir);
+    std::string folder = (fs::temp_directory_path() / "zarnit-chars-bench-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    fs::path dir = folder;
     std::vector<std::uint8_t> font = block_font();
     {
         std::ofstream file(dir / "font.bin", std::ios::binary);
@@ -184,6 +235,9 @@ int main(int argc, char** argv) {
         write_png((dir / "in.png").string(), picture);
         std::printf("%-24s", fs::path(argv[i]).filename().c_str());
         for (const measured_mode& mode : measured_modes) {
+            if (!measured(mode)) {
+                continue;
+            }
             totals& t = sums[mode.name];
             std::vector<std::string> args = words(mode.options);
             args.insert(args.end(), {"in.png", "fitted.png"});
@@ -224,6 +278,9 @@ int main(int argc, char** argv) {
                 t.ratio += error / errors_of_photo[mode.compared_with];
             }
             std::printf("  %s %.3f", mode.options, error);
+            if (std::string(mode.compared_with ? mode.compared_with : "") == "nearest glyphs") {
+                std::printf(" (nearest glyphs %.3f)", errors_of_photo["nearest glyphs"]);
+            }
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -231,6 +288,9 @@ int main(int argc, char** argv) {
     std::printf("\n%-20s %7s %7s %-20s %9s %9s %9s\n", "mode", "error", "ratio", "to", "wall ms",
                 "cpu ms", "worst ms");
     for (const measured_mode& mode : measured_modes) {
+        if (!measured(mode)) {
+            continue;
+        }
         const totals& t = sums[mode.name];
         int n = photos - t.failures;
         if (n == 0) {
@@ -246,5 +306,6 @@ int main(int argc, char** argv) {
         std::printf("%-20s %7.3f   (the plain baseline of PETSCII)\n", "nearest glyphs",
                     sums["nearest glyphs"].error / photos);
     }
+    fs::remove_all(dir);
     return 0;
 }

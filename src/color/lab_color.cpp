@@ -1,6 +1,9 @@
 #include "color/lab_color.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "color/palette.h"
 
@@ -62,6 +65,59 @@ lab linear_values_to_lab(double r, double g, double b) {
 lab rgb_to_lab(rgb pixel) {
     const auto& linear = linear_table();
     return linear_values_to_lab(linear[pixel.r], linear[pixel.g], linear[pixel.b]);
+}
+
+namespace {
+
+// The cube root from a first guess in the float's bits and two of Newton's steps, for
+// 0 < t <= 1: within a few units in the last place.
+float fast_cbrt(float t) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    bits = bits / 3 + 709921077u;
+    float r;
+    std::memcpy(&r, &bits, sizeof r);
+    r = r - (r * r * r - t) / (3 * r * r);
+    r = r - (r * r * r - t) / (3 * r * r);
+    return r - (r * r * r - t) / (3 * r * r);
+}
+
+// atan2 from a polynomial on 0-1 (error below 1e-5 radians) and the octant.
+float fast_atan2(float y, float x) {
+    constexpr float pi_f = 3.14159265f;
+    float ax = std::fabs(x);
+    float ay = std::fabs(y);
+    float a = std::min(ax, ay) / std::max(ax, ay);
+    float s = a * a;
+    float r = ((((-0.0117212f * s + 0.05265332f) * s - 0.11643287f) * s + 0.19354346f) * s -
+               0.33262347f) *
+                  s +
+              0.99997726f;
+    r *= a;
+    if (ay > ax) {
+        r = pi_f / 2 - r;
+    }
+    if (x < 0) {
+        r = pi_f - r;
+    }
+    return y < 0 ? -r : r;
+}
+
+}  // namespace
+
+lab linear_to_lab(linear_rgb light) {
+    float r = std::clamp(light.r, 0.0f, 1.0f);
+    float g = std::clamp(light.g, 0.0f, 1.0f);
+    float b = std::clamp(light.b, 0.0f, 1.0f);
+    auto f = [](float t) {
+        constexpr float epsilon = 216.0f / 24389.0f;
+        constexpr float kappa = 24389.0f / 27.0f;
+        return t > epsilon ? fast_cbrt(t) : (kappa * t + 16.0f) / 116.0f;
+    };
+    float fx = f((0.4124564f * r + 0.3575761f * g + 0.1804375f * b) / 0.95047f);
+    float fy = f(0.2126729f * r + 0.7151522f * g + 0.0721750f * b);
+    float fz = f((0.0193339f * r + 0.1191920f * g + 0.9503041f * b) / 1.08883f);
+    return lab{116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 
 linear_rgb lab_to_linear(lab color) {
@@ -139,6 +195,86 @@ const std::array<lab, 16>& palette_lab() {
         return values;
     }();
     return table;
+}
+
+}  // namespace zarnit
+
+namespace zarnit {
+
+float ciede2000_float(lab x, lab y) {
+    constexpr float pi_f = 3.14159265f;
+    constexpr float to_radians = pi_f / 180.0f;
+    constexpr float twenty_five_7 = 6103515625.0f;  // 25^7
+    auto seventh = [](float v) {
+        float v2 = v * v;
+        return v2 * v2 * v2 * v;
+    };
+    float c_mean = (std::sqrt(x.a * x.a + x.b * x.b) + std::sqrt(y.a * y.a + y.b * y.b)) / 2;
+    float c7 = seventh(c_mean);
+    float g = 0.5f * (1 - std::sqrt(c7 / (c7 + twenty_five_7)));
+    float a1 = (1 + g) * x.a;
+    float a2 = (1 + g) * y.a;
+    float c1p = std::sqrt(a1 * a1 + x.b * x.b);
+    float c2p = std::sqrt(a2 * a2 + y.b * y.b);
+    // Hue angles in radians, 0 to 2 pi.
+    auto hue = [&](float b, float a) {
+        if (a == 0 && b == 0) {
+            return 0.0f;
+        }
+        float h = fast_atan2(b, a);
+        return h < 0 ? h + 2 * pi_f : h;
+    };
+    float h1 = hue(x.b, a1);
+    float h2 = hue(y.b, a2);
+    float dl = y.l - x.l;
+    float dc = c2p - c1p;
+    float dh = 0;
+    float h_mean = h1 + h2;
+    if (c1p * c2p != 0) {
+        dh = h2 - h1;
+        if (dh > pi_f) {
+            dh -= 2 * pi_f;
+        } else if (dh < -pi_f) {
+            dh += 2 * pi_f;
+        }
+        if (std::fabs(h1 - h2) <= pi_f) {
+            h_mean = (h1 + h2) / 2;
+        } else {
+            h_mean = (h1 + h2 < 2 * pi_f) ? (h1 + h2 + 2 * pi_f) / 2 : (h1 + h2 - 2 * pi_f) / 2;
+        }
+    }
+    float d_big_h = 2 * std::sqrt(c1p * c2p) * std::sin(dh / 2);
+    // cos and sin of h_mean's multiples from one pair.
+    float c1 = std::cos(h_mean);
+    float s1 = std::sin(h_mean);
+    float c2 = 2 * c1 * c1 - 1;
+    float s2 = 2 * s1 * c1;
+    float c3 = c2 * c1 - s2 * s1;
+    float s3 = s2 * c1 + c2 * s1;
+    float c4 = 2 * c2 * c2 - 1;
+    float s4 = 2 * s2 * c2;
+    auto cos_shifted = [&](float c, float s, float degrees) {  // cos(angle - degrees)
+        return c * std::cos(degrees * to_radians) + s * std::sin(degrees * to_radians);
+    };
+    float t = 1 - 0.17f * cos_shifted(c1, s1, 30) + 0.24f * c2 + 0.32f * cos_shifted(c3, s3, -6) -
+              0.20f * cos_shifted(c4, s4, 63);
+    float h_degrees = h_mean / to_radians;
+    float from_blue = (h_degrees - 275) / 25;
+    // Beyond four widths from blue the rotation is below 1e-5 degrees.
+    float d_theta = std::fabs(from_blue) < 4 ? 30 * std::exp(-from_blue * from_blue) : 0.0f;
+    float l_mean = (x.l + y.l) / 2;
+    float cp_mean = (c1p + c2p) / 2;
+    float cp7 = seventh(cp_mean);
+    float r_c = 2 * std::sqrt(cp7 / (cp7 + twenty_five_7));
+    float l50 = (l_mean - 50) * (l_mean - 50);
+    float s_l = 1 + 0.015f * l50 / std::sqrt(20 + l50);
+    float s_c = 1 + 0.045f * cp_mean;
+    float s_h = 1 + 0.015f * cp_mean * t;
+    float r_t = d_theta > 0 ? -std::sin(2 * d_theta * to_radians) * r_c : 0.0f;
+    float tl = dl / s_l;
+    float tc = dc / s_c;
+    float th = d_big_h / s_h;
+    return std::sqrt(tl * tl + tc * tc + th * th + r_t * tc * th);
 }
 
 }  // namespace zarnit

@@ -28,6 +28,9 @@ lab rgb_to_lab(rgb pixel);
 /// The linear light of a CIELAB colour; values outside 0-1 stay as they are.
 linear_rgb lab_to_linear(lab color);
 
+/// The CIELAB value of linear light, each channel clamped to 0-1.
+lab linear_to_lab(linear_rgb light);
+
 /// Euclidean distance in CIELAB (CIE76 delta E).
 inline float delta_e76(lab x, lab y) {
     float dl = x.l - y.l;
@@ -38,6 +41,10 @@ inline float delta_e76(lab x, lab y) {
 
 /// The CIEDE2000 colour difference of two colours.
 double ciede2000(lab x, lab y);
+
+/// CIEDE2000 in single precision with fewer calls of the trigonometric functions: the
+/// same formula for the inner loops of the fit, within about 1e-3 of ciede2000().
+float ciede2000_float(lab x, lab y);
 
 /// The CIELAB values of the 16 palette colours, by colour index.
 const std::array<lab, 16>& palette_lab();

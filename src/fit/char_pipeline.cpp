@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "color/lab_color.h"
 #include "color/light_mix.h"
 #include "common/error.h"
 #include "fit/glyphs/char_start.h"
@@ -21,6 +22,14 @@ namespace {
 
 // Rounds of redrawing the glyphs and choosing every cell's glyph and colour again.
 constexpr int glyph_rounds = 3;
+// Rounds of choosing every cell's glyph and colour of a font again; a third round changes
+// little.
+constexpr int font_rounds = 2;
+// The background of a font's screen is tried on every `font_trial_rows`th row of cells:
+// every colour by the plain nearest glyphs, then the `font_trial_backgrounds` best of them
+// and the background a bitmap would take by one round of the glyph choice.
+constexpr int font_trial_rows = 4;
+constexpr int font_trial_backgrounds = 3;
 
 bool diffuses(dither_kind kind) {
     return kind == dither_kind::floyd_steinberg || kind == dither_kind::atkinson;
@@ -128,7 +137,7 @@ char_fit_result fit_multicolor_chars(fit_target& target, int background, const f
     glyphs.shared = choose_multicolor_shared(target, background);
     stage("dithering");
     glyphs.light = light_of_colors(target);
-    glyph_screen start = multicolor_start(target, glyphs.shared, glyphs.light);
+    glyph_screen start = multicolor_start(target, glyphs.shared, glyphs.light, options.dither);
     glyphs.wanted = blurred_wanted(target);
     stage("choosing glyphs");
     glyph_screen chosen =
@@ -184,10 +193,105 @@ char_screen font_char_screen(const glyph_screen& screen,
     return out;
 }
 
+// The mean CIEDE2000 between the blurred wanted and shown light.
+double screen_error(const glyph_target& target, const glyph_screen& screen) {
+    std::vector<vec3> shown = blurred_screen_light(target, screen);
+    double total = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const vec3& a = target.wanted[i];
+        const vec3& b = shown[i];
+        total +=
+            ciede2000_float(linear_to_lab({a[0], a[1], a[2]}), linear_to_lab({b[0], b[1], b[2]}));
+    }
+    return shown.empty() ? 0 : total / static_cast<double>(shown.size());
+}
+
+// Every `every`th row of cells of the picture, one under the other.
+rgb_image cell_rows(const rgb_image& picture, int every) {
+    rgb_image out;
+    out.width = picture.width;
+    for (int y = 0; y < picture.height; ++y) {
+        if (y / char_height % every == 0) {
+            auto row = picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width;
+            out.pixels.insert(out.pixels.end(), row, row + picture.width);
+            ++out.height;
+        }
+    }
+    return out;
+}
+
+// Every cell of a picture of at most two colours, one of them `background`, as its own
+// glyph in its other colour.
+glyph_screen cells_as_glyphs(const std::vector<std::uint8_t>& logical, int width, int height,
+                             int background) {
+    glyph_screen cells;
+    int columns = width / char_width;
+    for (int cell = 0; cell < columns * (height / char_height); ++cell) {
+        glyph_bits bits = 0;
+        int color = background;
+        for (int y = 0; y < char_height; ++y) {
+            for (int x = 0; x < char_width; ++x) {
+                std::size_t at =
+                    static_cast<std::size_t>(cell / columns * char_height + y) * width +
+                    static_cast<std::size_t>(cell % columns * char_width + x);
+                if (logical[at] != background) {
+                    bits |= glyph_bits{1} << (y * char_width + x);
+                    color = logical[at];
+                }
+            }
+        }
+        cells.glyph_of.push_back(static_cast<int>(cells.glyphs.size()));
+        cells.glyphs.push_back(bits);
+        cells.color_of.push_back(color);
+    }
+    return cells;
+}
+
+// The background of a screen of the font's glyphs: the one a bitmap would take
+// (`suggested`) is often not the best for the font's few shapes. The backgrounds are tried
+// on a part of the picture, the cheap way first (see font_trial_rows).
+int font_background(const rgb_image& scaled, const fit_options& options, fit_geometry geometry,
+                    const font_glyphs& font, int suggested) {
+    rgb_image rows = cell_rows(scaled, font_trial_rows);
+    fit_target trial = make_target(rows, shown_colors(options.mode, options.palette));
+    geometry.logical_height = rows.height;
+    glyph_target glyphs = glyph_target_of(trial, suggested);
+    auto start_over = [&](int background, dither_kind dither) {
+        std::vector<std::uint8_t> logical = cell_bitmaps(trial, geometry, dither, background);
+        return nearest_font_glyphs(cells_as_glyphs(logical, trial.width, trial.height, background),
+                                   font);
+    };
+    std::vector<std::pair<double, int>> ranked;
+    for (int background = 0; background < palette_size; ++background) {
+        glyphs.background = background;
+        ranked.push_back(
+            {screen_error(glyphs, start_over(background, dither_kind::none)), background});
+    }
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<int> tried = {suggested};
+    for (int k = 0; k < font_trial_backgrounds; ++k) {
+        if (ranked[static_cast<std::size_t>(k)].second != suggested) {
+            tried.push_back(ranked[static_cast<std::size_t>(k)].second);
+        }
+    }
+    int best = suggested;
+    double best_error = 0;
+    for (int background : tried) {
+        glyphs.background = background;
+        double error =
+            screen_error(glyphs, assign_glyphs(glyphs, start_over(background, options.dither), 1));
+        if (background == suggested || error < best_error) {
+            best = background;
+            best_error = error;
+        }
+    }
+    return best;
+}
+
 template <typename Stage>
 char_fit_result fit_ecm(const fit_target& target, const fit_options& options, Stage stage) {
     stage("dithering");
-    ecm_start_screen start = ecm_start(target, light_of_colors(target));
+    ecm_start_screen start = ecm_start(target, light_of_colors(target), options.dither);
     glyph_target glyphs = glyph_target_of(target, start.backgrounds[0]);
     stage("choosing glyphs");
     glyph_screen chosen = choose_glyphs(glyphs, start.screen,
@@ -213,18 +317,21 @@ char_fit_result fit_char_screen(const rgb_image& source, const fit_options& opti
             }
         }
     }
-    std::vector<std::array<std::uint8_t, glyph_bytes>> font;
-    if (options.mode == fit_mode::petscii) {
+    font_glyphs font = options.font;
+    if (options.mode == fit_mode::petscii && font.empty()) {
         font = read_font_file(options.font_path, options.half);
     }
     stage("scaling");
-    fit_target target =
-        make_target(scaled_source(source, options, g), shown_colors(options.mode, options.palette));
+    rgb_image scaled = scaled_source(source, options, g);
+    fit_target target = make_target(scaled, shown_colors(options.mode, options.palette));
     stage("choosing colours");
     if (options.mode == fit_mode::ecm) {
         return fit_ecm(target, options, stage);
     }
     int background = choose_shared_colors(target, g, fit_mode::escos_hires).at(0);
+    if (options.mode == fit_mode::petscii) {
+        background = font_background(scaled, options, g, font, background);
+    }
     if (options.mode == fit_mode::chars_multicolor) {
         return fit_multicolor_chars(target, background, options, stage);
     }
@@ -236,7 +343,7 @@ char_fit_result fit_char_screen(const rgb_image& source, const fit_options& opti
     if (options.mode == fit_mode::petscii) {
         stage("choosing glyphs");
         glyph_screen chosen = assign_glyphs(glyph_target_of(target, background),
-                                            nearest_font_glyphs(*start, font), glyph_rounds);
+                                            nearest_font_glyphs(*start, font), font_rounds);
         return finish(font_char_screen(chosen, font, background));
     }
     stage("choosing glyphs");

@@ -59,6 +59,9 @@ struct fit_options {
     /// -petscii: --font FILE, the character set, and --font-half, which half of a ROM image.
     std::string font_path;
     font_half half = font_half::upper;
+    /// -petscii: the font already read (the studio reads it once at its start); empty: the
+    /// fit reads font_path.
+    font_glyphs font;
     bool show_help = false;
     bool show_version = false;
 };

@@ -7,8 +7,7 @@
 
 namespace zarnit {
 
-std::vector<std::array<std::uint8_t, glyph_bytes>> read_font_file(const std::string& path,
-                                                                  font_half half) {
+font_glyphs read_font_file(const std::string& path, font_half half) {
     std::vector<std::uint8_t> bytes = read_regular_file(path, font_rom_bytes + 1);
     if (bytes.size() != font_rom_bytes && bytes.size() != font_set_bytes) {
         throw error(path + ": expected a character ROM image of 4096 bytes or 256 glyphs of " +

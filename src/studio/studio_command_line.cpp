@@ -7,18 +7,23 @@
 namespace zarnit {
 
 const char* const studio_usage_text =
-    "usage: zarnit-studio [--port N] [--host ADDR]\n"
+    "usage: zarnit-studio [--port N] [--host ADDR] [--font FILE [--font-half upper|lower]]\n"
     "\n"
     "Serves a page that fits, converts and previews a picture for the C64 as its options\n"
     "change, and offers the files for download. Open the address it prints in a browser.\n"
     "\n"
     "  --port N     port to listen on (default 8064; 0 picks a free one)\n"
     "  --host ADDR  address to listen on (default 127.0.0.1, this machine only)\n"
+    "  --font FILE  the machine's character set, for the petscii mode (offered only with\n"
+    "               it): a 4096-byte character ROM image or 2048 bytes of 256 glyphs\n"
+    "  --font-half upper|lower\n"
+    "               the half of a ROM image --font reads (default upper)\n"
     "  --version    print the version and end\n"
     "  --           ends the options (zarnit-studio takes no names)\n";
 
 studio_command_line parse_studio_command_line(int argc, const char* const* argv) {
     studio_command_line line;
+    bool half_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -46,6 +51,18 @@ studio_command_line parse_studio_command_line(int argc, const char* const* argv)
             if (line.host.empty()) {
                 throw error("option --host expects an address");
             }
+        } else if (arg == "--font") {
+            line.font_path = value();
+            if (line.font_path.empty()) {
+                throw error("option --font expects a file name");
+            }
+        } else if (arg == "--font-half") {
+            std::string half = value();
+            if (half != "upper" && half != "lower") {
+                throw error("option --font-half expects upper or lower, not '" + half + "'");
+            }
+            line.half = half == "upper" ? font_half::upper : font_half::lower;
+            half_given = true;
         } else if (arg == "--help" || arg == "-help") {
             line.show_help = true;
             return line;
@@ -55,6 +72,9 @@ studio_command_line parse_studio_command_line(int argc, const char* const* argv)
         } else {
             throw error("unknown argument '" + arg + "'; see --help");
         }
+    }
+    if (half_given && line.font_path.empty()) {
+        throw error("option --font-half applies to the font given with --font");
     }
     return line;
 }

@@ -2,12 +2,18 @@
 
 #include <string>
 
+#include "formats/font_file.h"
+
 namespace zarnit {
 
 /// The command line of zarnit-studio.
 struct studio_command_line {
     std::string host = "127.0.0.1";
     int port = 8064;  ///< 0: any free port
+    /// --font FILE [--font-half upper|lower]: the character set of the petscii mode, which
+    /// the page offers only when it is given.
+    std::string font_path;
+    font_half half = font_half::upper;
     bool show_help = false;
     bool show_version = false;
 };

@@ -56,20 +56,21 @@ std::string mode_name_of(const request_parameters& parameters) {
 
 }  // namespace
 
-const std::vector<std::string>& studio_mode_names() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> list;
-        for (const mode_row& row : mode_rows()) {
-            if (row.studio_name) {
-                list.push_back(row.studio_name);
-            }
+std::vector<std::string> studio_mode_names(bool with_font) {
+    std::vector<std::string> list;
+    for (const mode_row& row : mode_rows()) {
+        if (row.studio_name) {
+            list.push_back(row.studio_name);
         }
-        return list;
-    }();
-    return names;
+    }
+    if (with_font) {
+        list.push_back(petscii_mode_name);
+    }
+    return list;
 }
 
-studio_options parse_studio_options(const request_parameters& parameters) {
+studio_options parse_studio_options(const request_parameters& parameters, const font_glyphs& font,
+                                    font_half half) {
     for (const auto& entry : parameters) {
         if (!known_parameters.contains(entry.first)) {
             throw error("unknown parameter '" + entry.first + "'");
@@ -77,9 +78,20 @@ studio_options parse_studio_options(const request_parameters& parameters) {
     }
     studio_options options;
     options.mode_name = mode_name_of(parameters);
-    const mode_row& mode = find_mode(options.mode_name);
-    options.fit.mode = mode.kind;
-    options.fit.halve_width = mode.halve_width;
+    if (options.mode_name == petscii_mode_name) {
+        if (font.empty()) {
+            throw error(
+                "the petscii mode needs the machine's character set: start "
+                "zarnit-studio with --font FILE");
+        }
+        options.fit.mode = fit_mode::petscii;
+        options.fit.font = font;
+        options.fit.half = half;
+    } else {
+        const mode_row& mode = find_mode(options.mode_name);
+        options.fit.mode = mode.kind;
+        options.fit.halve_width = mode.halve_width;
+    }
     if (auto scale = parameters.find("scale");
         scale != parameters.end() && scale->second != as_it_is) {
         options.fit.scale = find_scale(scale->second);

@@ -10,6 +10,7 @@
 #include "fit/fit_conversion.h"
 #include "formats/d64_image.h"
 #include "formats/editor_file.h"
+#include "formats/petscii_stream.h"
 #include "modes/mode_table.h"
 #include "picture/png_writer.h"
 #include "prg/char_display.h"
@@ -21,7 +22,7 @@
 namespace zarnit {
 namespace {
 
-const std::array<std::pair<const char*, studio_file_kind>, 7> file_kind_names = {{
+const std::array<std::pair<const char*, studio_file_kind>, 8> file_kind_names = {{
     {"fitted", studio_file_kind::fitted},
     {"preview", studio_file_kind::preview},
     {"editor", studio_file_kind::editor},
@@ -29,6 +30,7 @@ const std::array<std::pair<const char*, studio_file_kind>, 7> file_kind_names = 
     {"plain-prg", studio_file_kind::plain_prg},
     {"d64", studio_file_kind::d64},
     {"show", studio_file_kind::show},
+    {"seq", studio_file_kind::seq},
 }};
 
 const mode_row& mode_of(const studio_options& options) {
@@ -117,18 +119,25 @@ studio_preview char_preview(const rgb_image& source, const studio_options& optio
 }
 
 // A character screen's download: its picture, or its display program alone or on a disk.
+// The display program of a character screen is never crunched, so prg and plain_prg are
+// the same program, as zarnit-fit writes it with or without --no-crunch.
 std::vector<std::uint8_t> char_file_bytes(const rgb_image& source, const std::string& picture_name,
                                           studio_file_kind kind, const studio_options& options,
                                           const studio_tools& tools, const std::string& file_name) {
     char_fit_result fit = fit_char_screen(source, options.fit);
-    if (kind != studio_file_kind::prg && kind != studio_file_kind::d64) {
+    if (kind == studio_file_kind::seq) {
+        return petscii_stream_bytes(fit.screen, options.fit.half);
+    }
+    bool wants_program = kind == studio_file_kind::prg || kind == studio_file_kind::plain_prg ||
+                         kind == studio_file_kind::d64;
+    if (!wants_program) {
         return encode_png(fit.output);
     }
     std::vector<std::uint8_t> program =
         make_char_display_program(fit.screen, options.conversion.border_color, tools.tool_dir,
                                   "the display program");
-    return kind == studio_file_kind::prg ? program
-                                         : make_d64_image(program, picture_name, file_name);
+    return kind == studio_file_kind::d64 ? make_d64_image(program, picture_name, file_name)
+                                         : program;
 }
 
 }  // namespace
@@ -158,7 +167,7 @@ studio_file_kind parse_file_kind(const std::string& name) {
         }
     }
     throw error("unknown file kind '" + name +
-                "'; use fitted, preview, editor, prg, plain-prg, d64 or show");
+                "'; use fitted, preview, editor, prg, plain-prg, d64, show or seq");
 }
 
 std::string studio_file_kind_name(studio_file_kind kind) {
@@ -170,8 +179,24 @@ std::string studio_file_kind_name(studio_file_kind kind) {
     return "";
 }
 
+std::vector<studio_file_kind> studio_file_kinds(const studio_options& options) {
+    std::vector<studio_file_kind> kinds = {
+        studio_file_kind::fitted,    studio_file_kind::preview, studio_file_kind::editor,
+        studio_file_kind::prg,       studio_file_kind::plain_prg, studio_file_kind::d64,
+        studio_file_kind::show};
+    if (options.fit.mode == fit_mode::petscii) {
+        kinds.push_back(studio_file_kind::seq);
+    }
+    return kinds;
+}
+
 std::string file_unavailable_reason(studio_file_kind kind, const studio_options& options) {
     switch (kind) {
+        case studio_file_kind::seq:
+            if (options.fit.mode != fit_mode::petscii) {
+                return "only the petscii mode makes a .seq file";
+            }
+            return "";
         case studio_file_kind::fitted:
         case studio_file_kind::preview:
             return "";
@@ -222,6 +247,8 @@ std::string studio_file_name(const std::string& picture_name, studio_file_kind k
             return stem + ".d64";
         case studio_file_kind::show:
             return stem + "-show.prg";
+        case studio_file_kind::seq:
+            return stem + ".seq";
     }
     return stem;
 }

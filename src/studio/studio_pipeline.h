@@ -20,9 +20,11 @@ struct studio_preview {
 };
 
 /// The files the page offers for download.
-/// prg: the crunched display program, as zarnit-fit writes it; plain_prg: zarnit -p's; show:
-/// zarnit-show's program of the one picture.
-enum class studio_file_kind { fitted, preview, editor, prg, plain_prg, d64, show };
+/// prg: the display program, as zarnit-fit writes it; plain_prg: the uncrunched one, as
+/// zarnit-fit writes it with --no-crunch (zarnit -p's; for a character screen, prg's own);
+/// show: zarnit-show's program of the one picture; seq: the PETSCII stream of the petscii
+/// mode.
+enum class studio_file_kind { fitted, preview, editor, prg, plain_prg, d64, show, seq };
 
 /// A file made for download: its name and its bytes.
 struct studio_file {
@@ -41,12 +43,15 @@ struct studio_tools {
 studio_preview make_preview(const rgb_image& source, const studio_options& options,
                             const stage_callback& on_stage = {});
 
-/// The page's name of a file kind ("fitted", "preview", "editor", "prg", "plain-prg", "show",
-/// "d64"); unknown names throw.
+/// The page's name of a file kind ("fitted", "preview", "editor", "prg", "plain-prg",
+/// "d64", "show", "seq"); unknown names throw.
 studio_file_kind parse_file_kind(const std::string& name);
 
 /// The page's name of a file kind.
 std::string studio_file_kind_name(studio_file_kind kind);
+
+/// The kinds of file the page lists for this mode, in its order.
+std::vector<studio_file_kind> studio_file_kinds(const studio_options& options);
 
 /// Empty when the studio can make this kind of file in this mode, otherwise why not.
 std::string file_unavailable_reason(studio_file_kind kind, const studio_options& options);

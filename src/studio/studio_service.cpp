@@ -57,15 +57,6 @@ std::string parameter(const http_request& request, const char* name) {
     return it == request.parameters.end() ? "" : it->second;
 }
 
-// The conversion's options: every parameter but the service's own.
-studio_options options_of(const http_request& request) {
-    request_parameters conversion = request.parameters;
-    for (const char* own : {picture_parameter, client_parameter, kind_parameter}) {
-        conversion.erase(own);
-    }
-    return parse_studio_options(conversion);
-}
-
 // The body as bytes, without a copy.
 std::span<const std::uint8_t> bytes_of(const std::string& body) {
     return {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()};
@@ -109,10 +100,34 @@ std::string upload_limit_text(const studio_limits& limits) {
     return std::to_string(bytes >> 10) + " KiB";
 }
 
-studio_service::studio_service(studio_tools tools, studio_limits limits)
+studio_service::studio_service(studio_tools tools, studio_limits limits, font_glyphs font,
+                               font_half half)
     : m_tools(std::move(tools)),
       m_limits(limits),
+      m_font(std::move(font)),
+      m_half(half),
       m_pictures(limits.max_pictures, limits.max_stored_pixels) {}
+
+// The conversion's options: every parameter but the service's own.
+studio_options studio_service::options_of(const http_request& request) const {
+    request_parameters conversion = request.parameters;
+    for (const char* own : {picture_parameter, client_parameter, kind_parameter}) {
+        conversion.erase(own);
+    }
+    return parse_studio_options(conversion, m_font, m_half);
+}
+
+// The page's mode names: those of the mode table, and petscii where a font was given.
+http_answer studio_service::mode_list() const {
+    std::string list;
+    for (const std::string& name : studio_mode_names(!m_font.empty())) {
+        list += (list.empty() ? "" : ", ") + json_string(name);
+    }
+    http_answer answer;
+    answer.content_type = "application/json";
+    answer.body = "[" + list + "]\n";
+    return answer;
+}
 
 http_answer studio_service::handle(const http_request& request) {
     const std::string& path = request.path;
@@ -129,6 +144,9 @@ http_answer studio_service::handle(const http_request& request) {
     bool is_post = request.method == "POST";
     if (path == "/api/palette" && is_get) {
         return palette_answer();
+    }
+    if (path == "/api/modes" && is_get) {
+        return mode_list();
     }
     if (path != "/api/picture" && path != "/api/preview" && path != "/api/files" &&
         path != "/api/file") {
@@ -231,10 +249,7 @@ http_answer studio_service::file_list(const http_request& request) {
     studio_options options = options_of(request);
     stored_picture picture = picture_of(request);
     std::string list;
-    for (studio_file_kind kind :
-         {studio_file_kind::fitted, studio_file_kind::preview, studio_file_kind::editor,
-          studio_file_kind::prg, studio_file_kind::plain_prg, studio_file_kind::d64,
-          studio_file_kind::show}) {
+    for (studio_file_kind kind : studio_file_kinds(options)) {
         std::string name = studio_file_name(picture.name, kind, options);
         std::string reason = file_unavailable_reason(kind, options);
         list += std::string(list.empty() ? "" : ",\n") +

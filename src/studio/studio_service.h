@@ -45,7 +45,10 @@ std::string upload_limit_text(const studio_limits& limits);
 /// result. Every failure becomes an answer with a one-line message. Thread-safe.
 class studio_service {
 public:
-    studio_service(studio_tools tools, studio_limits limits);
+    /// `font`: the character set of the petscii mode, read from the ROM image's `half`;
+    /// empty, the page has no such mode.
+    studio_service(studio_tools tools, studio_limits limits, font_glyphs font = {},
+                   font_half half = font_half::upper);
 
     http_answer handle(const http_request& request);
     const studio_limits& limits() const { return m_limits; }
@@ -56,9 +59,13 @@ private:
     http_answer file_list(const http_request& request);
     http_answer download(const http_request& request);
     stored_picture picture_of(const http_request& request);
+    studio_options options_of(const http_request& request) const;
+    http_answer mode_list() const;
 
     studio_tools m_tools;
     studio_limits m_limits;
+    font_glyphs m_font;
+    font_half m_half;
     picture_store m_pictures;
     latest_requests m_latest;
     /// Decoding a large upload takes much memory: at most two at once.

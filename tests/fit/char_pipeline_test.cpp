@@ -190,10 +190,22 @@ TEST(CharFit, SixteenGlyphsConvertWithUniqueCells) {
 
 TEST(CharFit, SameOnAnyNumberOfThreads) {
     rgb_image source = testing_support::photo_like_picture(320, 200, 11);
-    for (fit_mode mode : {fit_mode::chars_hires, fit_mode::chars_multicolor, fit_mode::ecm}) {
+    // The petscii mode's glyphs: scattered bits of a font of our own.
+    font_glyphs font(256);
+    for (std::size_t g = 0; g < font.size(); ++g) {
+        for (std::size_t y = 0; y < glyph_bytes; ++y) {
+            font[g][y] = static_cast<std::uint8_t>((g * 37 + y * 91) * 2654435761u >> 24);
+        }
+    }
+    for (fit_mode mode :
+         {fit_mode::chars_hires, fit_mode::chars_multicolor, fit_mode::ecm, fit_mode::petscii}) {
         fit_options options;
         options.mode = mode;
         options.glyph_limit = 64;
+        if (mode == fit_mode::petscii) {
+            options.font = font;
+            options.glyph_limit = 256;
+        }
         char_fit_result one;
         {
             task_thread_limit limit(1);
@@ -208,7 +220,7 @@ TEST(CharFit, SameOnAnyNumberOfThreads) {
         EXPECT_EQ(one.screen.codes, many.screen.codes);
         EXPECT_EQ(one.screen.colors, many.screen.colors);
         EXPECT_EQ(one.screen.backgrounds, many.screen.backgrounds);
-        EXPECT_LE(one.screen.glyphs.size(), 64u);
+        EXPECT_LE(one.screen.glyphs.size(), static_cast<std::size_t>(options.glyph_limit));
     }
 }
 

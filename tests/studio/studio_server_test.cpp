@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -223,8 +224,10 @@ class StudioAsItIs : public StudioServer, public testing::WithParamInterface<mod
 protected:
     // zarnit-fit's one output of `input` in `dir`, as bytes.
     static std::string command_line_file(scoped_temp_dir& dir, const mode_case& c,
-                                         const std::string& input, const std::string& output) {
+                                         const std::string& input, const std::string& output,
+                                         const std::vector<std::string>& more_options = {}) {
         std::vector<std::string> fit = c.fit_options;
+        fit.insert(fit.end(), more_options.begin(), more_options.end());
         fit.insert(fit.end(), {input, output});
         run_result made = run_program(ZARNIT_FIT_BINARY, fit, dir.path().string());
         EXPECT_EQ(made.exit_status, 0) << made.err;
@@ -266,6 +269,9 @@ protected:
         if (c.has_program) {
             EXPECT_TRUE(studio_file(id, c, "prg") == command_line_file(dir, c, input, "out.prg"))
                 << "program";
+            EXPECT_TRUE(studio_file(id, c, "plain-prg") ==
+                        command_line_file(dir, c, input, "plain.prg", {"--no-crunch"}))
+                << "uncrunched program";
             EXPECT_TRUE(studio_file(id, c, "d64") == command_line_file(dir, c, input, "out.d64"))
                 << "disk image";
         }
@@ -423,7 +429,12 @@ TEST_F(StudioServer, AnswersBadRequestsWithAStatusAndOneLine) {
         {"UnknownParameter", "/api/preview?picture=" + id + "&output=/tmp/x.png", 400,
          "unknown parameter 'output'\n"},
         {"UnknownKind", "/api/file?picture=" + id + "&kind=source", 400,
-         "unknown file kind 'source'; use fitted, preview, editor, prg, plain-prg, d64 or show\n"},
+         "unknown file kind 'source'; use fitted, preview, editor, prg, plain-prg, d64, show or seq\n"},
+        {"PetsciiWithoutFont", "/api/preview?picture=" + id + "&mode=petscii", 400,
+         "the petscii mode needs the machine's character set: start zarnit-studio with --font "
+         "FILE\n"},
+        {"StreamOfAnotherMode", "/api/file?picture=" + id + "&kind=seq&mode=chars-hires", 501,
+         "only the petscii mode makes a .seq file\n"},
         {"NoProgramForEscos", "/api/file?picture=" + id + "&kind=prg&mode=escos-hires", 501,
          "there is no display program for ESCOS pictures\n"},
         {"NoShowOfCharacters", "/api/file?picture=" + id + "&kind=show&mode=chars-hires", 501,
@@ -441,6 +452,101 @@ TEST_F(StudioServer, AnswersBadRequestsWithAStatusAndOneLine) {
     httplib::Result wrong_method = client().Post("/api/preview", "", "application/octet-stream");
     ASSERT_TRUE(wrong_method);
     EXPECT_EQ(wrong_method->status, 405);
+}
+
+// A font of our own: scattered bits, an empty glyph at code 32, and the reversed twins.
+std::vector<std::uint8_t> own_font() {
+    std::vector<std::uint8_t> font(2048);
+    std::uint32_t state = 3;
+    for (int code = 0; code < 128; ++code) {
+        for (int row = 0; row < 8; ++row) {
+            state = state * 1664525u + 1013904223u;
+            auto bits = static_cast<std::uint8_t>(code == 32 ? 0 : state >> 24);
+            font[static_cast<std::size_t>(code * 8 + row)] = bits;
+            font[static_cast<std::size_t>((code + 128) * 8 + row)] =
+                static_cast<std::uint8_t>(~bits);
+        }
+    }
+    return font;
+}
+
+http_request get_request(const std::string& path, request_parameters parameters) {
+    return {"GET", path, std::move(parameters), ""};
+}
+
+// The petscii mode exists where the server was given a font: the page is told so, and its
+// preview and files are zarnit-fit's with the same font.
+TEST(StudioPetscii, OffersTheModeWithAFontAndMakesZarnitFitsFiles) {
+    scoped_temp_dir dir;
+    std::vector<std::uint8_t> font = own_font();
+    testing_support::write_bytes(dir.file("font.bin"), font);
+    font_glyphs glyphs(256);
+    std::memcpy(glyphs.data(), font.data(), font.size());
+    studio_service plain({studio_tool_dir(ZARNIT_BINARY)}, {});
+    studio_service with_font({studio_tool_dir(ZARNIT_BINARY)}, {}, glyphs);
+    std::string plain_modes = plain.handle(get_request("/api/modes", {})).body;
+    EXPECT_THAT(plain_modes, testing::StartsWith("[\"hires\", \"multicolor\", "));
+    EXPECT_THAT(plain_modes, testing::Not(testing::HasSubstr("petscii")));
+    EXPECT_EQ(with_font.handle(get_request("/api/modes", {})).body,
+              plain_modes.substr(0, plain_modes.size() - 2) + ", \"petscii\"]\n");
+
+    std::vector<std::uint8_t> photo = encode_png(testing_support::photo_like_picture(320, 200, 5));
+    testing_support::write_bytes(dir.file("photo.png"), photo);
+    http_answer uploaded =
+        with_font.handle({"POST", "/api/picture", {{"name", "photo.png"}}, as_string(photo)});
+    ASSERT_EQ(uploaded.status, 200) << uploaded.body;
+    std::string id = uploaded.body.substr(uploaded.body.find("\"picture\": \"") + 12, 32);
+    request_parameters petscii = {{"picture", id}, {"mode", "petscii"}};
+
+    http_answer files = with_font.handle(get_request("/api/files", petscii));
+    EXPECT_THAT(files.body, testing::HasSubstr("{\"kind\": \"seq\", \"name\": "
+                                               "\"photo-petscii.seq\", \"unavailable\": \"\"}"));
+    EXPECT_THAT(
+        with_font.handle(get_request("/api/files", {{"picture", id}, {"mode", "ecm"}})).body,
+        testing::Not(testing::HasSubstr("seq")));
+
+    run_result fitted = run_program(
+        ZARNIT_FIT_BINARY,
+        {"-petscii", "--font", "font.bin", "photo.png", "out.png", "out.seq", "out.prg"},
+        dir.path().string());
+    ASSERT_EQ(fitted.exit_status, 0) << fitted.err;
+    http_answer preview = with_font.handle(get_request("/api/preview", petscii));
+    ASSERT_EQ(preview.status, 200) << preview.body;
+    EXPECT_TRUE(preview.body == as_string(file_bytes(dir.file("out.png")))) << "preview";
+    for (const char* kind : {"seq", "prg"}) {
+        SCOPED_TRACE(kind);
+        request_parameters download = petscii;
+        download["kind"] = kind;
+        http_answer file = with_font.handle(get_request("/api/file", download));
+        ASSERT_EQ(file.status, 200) << file.body;
+        EXPECT_TRUE(file.body == as_string(file_bytes(dir.file("out." + std::string(kind)))));
+    }
+
+    // Glyphs read from a ROM image's lower half: the same screen, with the stream switching
+    // the machine to lower case first, as zarnit-fit's --font-half lower writes it.
+    studio_service lower_case({studio_tool_dir(ZARNIT_BINARY)}, {}, glyphs, font_half::lower);
+    http_answer uploaded_again =
+        lower_case.handle({"POST", "/api/picture", {{"name", "photo.png"}}, as_string(photo)});
+    ASSERT_EQ(uploaded_again.status, 200) << uploaded_again.body;
+    std::string lower_id =
+        uploaded_again.body.substr(uploaded_again.body.find("\"picture\": \"") + 12, 32);
+    http_answer lower_stream = lower_case.handle(get_request(
+        "/api/file", {{"picture", lower_id}, {"mode", "petscii"}, {"kind", "seq"}}));
+    ASSERT_EQ(lower_stream.status, 200) << lower_stream.body;
+    EXPECT_TRUE(lower_stream.body == "\x0e" + as_string(file_bytes(dir.file("out.seq"))));
+}
+
+// The server reads its font once at the start, with zarnit-fit's checks: a bad one ends it
+// with one line before it serves.
+TEST(StudioPetscii, RefusesABadFontBeforeServing) {
+    scoped_temp_dir dir;
+    testing_support::write_bytes(dir.file("short.bin"), std::vector<std::uint8_t>(100, 0x18));
+    run_result refused = run_program(ZARNIT_STUDIO_BINARY, {"--port", "0", "--font", "short.bin"},
+                                     dir.path().string());
+    EXPECT_EQ(refused.exit_status, 2);
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    EXPECT_THAT(refused.err, testing::HasSubstr("short.bin"));
+    EXPECT_EQ(refused.out, "");
 }
 
 TEST_F(StudioServer, RefusesBadUploadsAndKeepsServing) {

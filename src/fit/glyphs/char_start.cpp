@@ -12,6 +12,7 @@
 #include "common/c64.h"
 #include "common/parallel_tasks.h"
 #include "fit/glyphs/multicolor_glyph_choice.h"
+#include "fit/plan/dither.h"
 
 namespace zarnit {
 namespace {
@@ -233,11 +234,63 @@ std::vector<cell_palette> multicolor_palettes(const std::array<int, 3>& shared,
     return out;
 }
 
-// Floyd-Steinberg error diffusion in linear light over the whole screen, each cell choosing
-// among its own colours: single pixels in hires cells, pairs in multicolor cells.
+// The Bayer matrix's size of an ordered dither; 0 for the others.
+int bayer_size(dither_kind kind) {
+    switch (kind) {
+        case dither_kind::bayer2:
+            return 2;
+        case dither_kind::bayer4:
+            return 4;
+        case dither_kind::bayer8:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+// Ordered dithering of one pixel (or pair): of the two colours whose mix in linear light
+// comes nearest to `value`, the threshold chooses the one this place shows.
+int ordered_choice(const vec3& value, const int* colors, int count, float threshold,
+                   const std::array<vec3, palette_size>& light) {
+    int first = nearest_of(value, colors, count, light);
+    int second = first;
+    float mix = 0;
+    vec3 d = value - light[static_cast<std::size_t>(colors[first])];
+    float best = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    for (int a = 0; a < count; ++a) {
+        for (int b = a + 1; b < count; ++b) {
+            const vec3& ca = light[static_cast<std::size_t>(colors[a])];
+            vec3 ab = light[static_cast<std::size_t>(colors[b])] - ca;
+            float length2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+            if (length2 <= 0) {
+                continue;
+            }
+            vec3 m = value - ca;
+            float t =
+                std::clamp((m[0] * ab[0] + m[1] * ab[1] + m[2] * ab[2]) / length2, 0.0f, 1.0f);
+            vec3 off = m - t * ab;
+            float cost = off[0] * off[0] + off[1] * off[1] + off[2] * off[2];
+            if (cost < best) {
+                best = cost;
+                first = a;
+                second = b;
+                mix = t;
+            }
+        }
+    }
+    return threshold < mix ? second : first;
+}
+
+// Error diffusion (Floyd-Steinberg or Atkinson) in linear light over the whole screen, or
+// ordered dithering, or none, each cell choosing among its own colours: single pixels in
+// hires cells, pairs in multicolor cells.
 std::vector<glyph_bits> diffused_bits(const fit_target& target,
                                       const std::vector<cell_palette>& palettes,
-                                      const std::array<vec3, palette_size>& light) {
+                                      const std::array<vec3, palette_size>& light,
+                                      dither_kind dither) {
+    int ordered_size = bayer_size(dither);
+    bool atkinson = dither == dither_kind::atkinson;
+    bool spreads = dither == dither_kind::floyd_steinberg || atkinson;
     int width = target.width;
     int height = target.height;
     int columns = width / char_width;
@@ -247,7 +300,7 @@ std::vector<glyph_bits> diffused_bits(const fit_target& target,
         wanted[i] = {l.r, l.g, l.b};
     }
     auto spread = [&](int x, int y, float share, const vec3& error) {
-        if (x >= 0 && x < width && y < height) {
+        if (spreads && x >= 0 && x < width && y < height) {
             vec3& w = wanted[static_cast<std::size_t>(y) * width + x];
             w = w + share * error;
         }
@@ -267,12 +320,23 @@ std::vector<glyph_bits> diffused_bits(const fit_target& target,
                 for (float& c : mean) {
                     c = std::clamp(c, 0.0f, 1.0f);
                 }
-                int value = nearest_of(mean, colors, 4, light);
+                int value = ordered_size > 0
+                                ? ordered_choice(mean, colors, 4,
+                                                 bayer_threshold(ordered_size, x / 2, y), light)
+                                : nearest_of(mean, colors, 4, light);
                 cell_bits |= static_cast<glyph_bits>(value >> 1) << (row * char_width + column);
                 cell_bits |= static_cast<glyph_bits>(value & 1) << (row * char_width + column + 1);
                 // The pair's error, both pixels' worth, spread over the neighbouring pairs.
                 vec3 error = mean - light[static_cast<std::size_t>(colors[value])];
                 for (int i = 0; i < 2; ++i) {
+                    if (atkinson) {
+                        // An eighth of the error to each of six pairs: 2/8 of it is lost.
+                        for (auto [dx, dy] :
+                             {std::pair{2, 0}, {4, 0}, {-2, 1}, {0, 1}, {2, 1}, {0, 2}}) {
+                            spread(x + dx + i, y + dy, 1.0f / 8, error);
+                        }
+                        continue;
+                    }
                     spread(x + 2 + i, y, 7.0f / 16, error);
                     spread(x - 2 + i, y + 1, 3.0f / 16, error);
                     spread(x + i, y + 1, 5.0f / 16, error);
@@ -284,13 +348,23 @@ std::vector<glyph_bits> diffused_bits(const fit_target& target,
                 for (float& c : value) {
                     c = std::clamp(c, 0.0f, 1.0f);
                 }
-                int chosen = nearest_of(value, colors, 2, light);
+                int chosen = ordered_size > 0
+                                 ? ordered_choice(value, colors, 2,
+                                                  bayer_threshold(ordered_size, x, y), light)
+                                 : nearest_of(value, colors, 2, light);
                 cell_bits |= static_cast<glyph_bits>(chosen) << (row * char_width + column);
                 vec3 error = value - light[static_cast<std::size_t>(colors[chosen])];
-                spread(x + 1, y, 7.0f / 16, error);
-                spread(x - 1, y + 1, 3.0f / 16, error);
-                spread(x, y + 1, 5.0f / 16, error);
-                spread(x + 1, y + 1, 1.0f / 16, error);
+                if (atkinson) {
+                    for (auto [dx, dy] :
+                         {std::pair{1, 0}, {2, 0}, {-1, 1}, {0, 1}, {1, 1}, {0, 2}}) {
+                        spread(x + dx, y + dy, 1.0f / 8, error);
+                    }
+                } else {
+                    spread(x + 1, y, 7.0f / 16, error);
+                    spread(x - 1, y + 1, 3.0f / 16, error);
+                    spread(x, y + 1, 5.0f / 16, error);
+                    spread(x + 1, y + 1, 1.0f / 16, error);
+                }
                 x += 1;
             }
         }
@@ -350,7 +424,8 @@ double ecm_total(const std::vector<std::vector<std::pair<float, int>>>& costs,
 
 }  // namespace
 
-ecm_start_screen ecm_start(const fit_target& target, const std::array<vec3, palette_size>& light) {
+ecm_start_screen ecm_start(const fit_target& target, const std::array<vec3, palette_size>& light,
+                           dither_kind dither) {
     cell_blocks blocks = blocks_of(target);
     auto costs = hires_by_background(blocks);
     // The four backgrounds: the best one, then each next the one that helps most, then each
@@ -417,7 +492,7 @@ ecm_start_screen ecm_start(const fit_target& target, const std::array<vec3, pale
         out.screen.background_of.push_back(background);
     }
     std::vector<int> background_of = std::move(out.screen.background_of);
-    out.screen = screen_of_bits(diffused_bits(target, palettes, light), color_of);
+    out.screen = screen_of_bits(diffused_bits(target, palettes, light, dither), color_of);
     out.screen.background_of = std::move(background_of);
     return out;
 }
@@ -462,7 +537,7 @@ std::array<int, 3> choose_multicolor_shared(const fit_target& target, int backgr
 }
 
 glyph_screen multicolor_start(const fit_target& target, const std::array<int, 3>& shared,
-                              const std::array<vec3, palette_size>& light) {
+                              const std::array<vec3, palette_size>& light, dither_kind dither) {
     cell_blocks blocks = blocks_of(target);
     std::vector<std::pair<float, int>> hires = best_hires(blocks, shared[0]);
     std::vector<int> color_of(static_cast<std::size_t>(blocks.cells));
@@ -472,7 +547,7 @@ glyph_screen multicolor_start(const fit_target& target, const std::array<int, 3>
             best_cell(blocks, cell, shared, h.first, h.second).second;
     });
     std::vector<glyph_bits> bits_of =
-        diffused_bits(target, multicolor_palettes(shared, color_of), light);
+        diffused_bits(target, multicolor_palettes(shared, color_of), light, dither);
     return screen_of_bits(bits_of, color_of);
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "fit/fit_options.h"
 #include "fit/glyphs/glyph_choice.h"
 #include "fit/target/fit_target.h"
 
@@ -16,13 +17,13 @@ std::array<int, 3> choose_multicolor_shared(const fit_target& target, int backgr
 
 /// Every cell of a 320 x 200 target as a hires or multicolor cell (whichever is nearer,
 /// pixel by pixel) of the own colour (0-7) that suits it best, its pixels or pairs then
-/// dithered by error diffusion in linear light (`light`: each colour's as shown); cells of
-/// the same bits share a glyph. `color_of` holds colour RAM values.
+/// dithered as `dither` says (error diffusion in linear light; `light`: each colour's as
+/// shown); cells of the same bits share a glyph. `color_of` holds colour RAM values.
 glyph_screen multicolor_start(const fit_target& target, const std::array<int, 3>& shared,
-                              const std::array<vec3, palette_size>& light);
+                              const std::array<vec3, palette_size>& light, dither_kind dither);
 
 /// An ECM screen's start: its four backgrounds ($D021-$D024) and every cell's glyph (its
-/// own bits, dithered by error diffusion), foreground and background.
+/// own bits, dithered as asked), foreground and background.
 struct ecm_start_screen {
     std::array<int, 4> backgrounds{};
     glyph_screen screen;
@@ -30,6 +31,7 @@ struct ecm_start_screen {
 
 /// The four backgrounds that leave the least error where each cell takes the best of them
 /// and the best foreground (judged as for multicolor screens), and every cell so.
-ecm_start_screen ecm_start(const fit_target& target, const std::array<vec3, palette_size>& light);
+ecm_start_screen ecm_start(const fit_target& target, const std::array<vec3, palette_size>& light,
+                           dither_kind dither);
 
 }  // namespace zarnit

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "color/gaussian_weights.h"
+#include "color/lab_color.h"
 #include "common/c64.h"
 #include "common/parallel_tasks.h"
 #include "fit/glyphs/cell_window.h"
@@ -88,7 +89,8 @@ class round_state {
 public:
     round_state(const glyph_target& target, const glyph_screen& screen)
         : target_(target), backgrounds_(screen.background_of) {
-        std::vector<vec3> shown = blurred_screen_light(target, screen);
+        shown_ = blurred_screen_light(target, screen);
+        const std::vector<vec3>& shown = shown_;
         change_ = seen_changes(target.wanted, shown, target.width, target.height);
         int cells = static_cast<int>(screen.glyph_of.size());
         seen_rest_.resize(static_cast<std::size_t>(cells));
@@ -118,6 +120,8 @@ public:
         return out;
     }
 
+    bool allows(int color) const { return (target_.cell_colors >> color) & 1; }
+
     /// The cell's best colour for the glyph of blurred coverage `covered`.
     int best_color(int cell, const window_values& covered, int current) const {
         const auto& rest = seen_rest_[static_cast<std::size_t>(cell)];
@@ -141,6 +145,22 @@ public:
         return best;
     }
 
+    /// The cell's window's summed CIEDE2000 between the wanted and the shown blurred light,
+    /// with the cell showing the glyph of coverage `covered` in `color` instead of
+    /// `now_covered` in `now_color`.
+    float seen_error(int cell, const window_values& now_covered, int now_color,
+                     const window_values& covered, int color,
+                     const std::vector<lab>& wanted_lab) const {
+        vec3 now_step = foreground_step(cell, now_color);
+        vec3 step = foreground_step(cell, color);
+        float sum = 0;
+        for_window(cell, [&](int p, std::size_t i) {
+            vec3 light = shown_[i] - now_covered[p] * now_step + covered[p] * step;
+            sum += ciede2000_float(linear_to_lab({light[0], light[1], light[2]}), wanted_lab[i]);
+        });
+        return sum;
+    }
+
 private:
     vec3 foreground_step(int cell, int color) const {
         return target_.light[static_cast<std::size_t>(color)] -
@@ -159,6 +179,7 @@ private:
 
     const glyph_target& target_;
     std::vector<int> backgrounds_;
+    std::vector<vec3> shown_;
     std::vector<mat3> change_;
     std::vector<std::array<vec3, window_pixels>> seen_rest_;
 };
@@ -296,6 +317,101 @@ void reassign_cells(const round_state& state, const std::vector<cell_terms>& ter
         screen.glyph_of[cell] = best;
         window_values covered = blurred_glyph(screen.glyphs[static_cast<std::size_t>(best)], w);
         screen.color_of[cell] = state.best_color(cell, covered, screen.color_of[cell]);
+    });
+}
+
+// Candidates of a cell whose CIEDE2000 is measured: the glyphs best for its colour by the
+// linearised cost, each in its best colour, and the colours best for its glyph, each with
+// its best glyph.
+constexpr int glyph_candidates = 8;
+constexpr int color_candidates = 3;
+
+// The glyph best for a cell of terms `t`, and its cost.
+std::pair<float, int> cheapest_for(const cell_terms& t, const std::vector<glyph_terms>& glyphs) {
+    std::pair<float, int> best{no_cost, 0};
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        best = std::min(best, {dot(t, glyphs[g]), static_cast<int>(g)});
+    }
+    return best;
+}
+
+// Every cell of one half of the chessboard takes, among a few glyph and colour pairs that
+// the linearised cost finds best, the one whose window shows least CIEDE2000: the cost is
+// linearised at what the screen shows now, and the eye's difference of far colours is not
+// linear.
+void reassign_half(const round_state& state, const std::vector<glyph_terms>& glyphs,
+                   const std::vector<window_values>& coverage, const std::vector<lab>& wanted_lab,
+                   int columns, int half, glyph_screen& screen) {
+    // Each task reads and writes its own cell only.
+    run_tasks(static_cast<int>(screen.glyph_of.size()), [&](int cell) {
+        if ((cell % columns + cell / columns) % 2 != half) {
+            return;
+        }
+        int now_glyph = screen.glyph_of[static_cast<std::size_t>(cell)];
+        int now_color = screen.color_of[static_cast<std::size_t>(cell)];
+        std::array<cell_terms, palette_size> by_color;
+        for (int color = 0; color < palette_size; ++color) {
+            if (state.allows(color)) {
+                by_color[static_cast<std::size_t>(color)] = state.terms(cell, color);
+            }
+        }
+        const cell_terms& t = by_color[static_cast<std::size_t>(now_color)];
+        std::vector<std::pair<float, int>> ranked(glyphs.size());
+        for (std::size_t g = 0; g < glyphs.size(); ++g) {
+            ranked[g] = {dot(t, glyphs[g]), static_cast<int>(g)};
+        }
+        int keep = std::min<int>(glyph_candidates, static_cast<int>(ranked.size()));
+        std::partial_sort(ranked.begin(), ranked.begin() + keep, ranked.end());
+        const window_values& now = coverage[static_cast<std::size_t>(now_glyph)];
+        int best_glyph = now_glyph;
+        int best_color = now_color;
+        float best = state.seen_error(cell, now, now_color, now, now_color, wanted_lab);
+        std::vector<std::pair<float, int>> colors;
+        for (int c = 0; c < palette_size; ++c) {
+            if (c != now_color && state.allows(c)) {
+                colors.push_back({dot(by_color[static_cast<std::size_t>(c)],
+                                      glyphs[static_cast<std::size_t>(now_glyph)]),
+                                  c});
+            }
+        }
+        int take = std::min<int>(color_candidates, static_cast<int>(colors.size()));
+        std::partial_sort(colors.begin(), colors.begin() + take, colors.end());
+        for (int k = 0; k < take; ++k) {
+            int c = colors[static_cast<std::size_t>(k)].second;
+            int g = cheapest_for(by_color[static_cast<std::size_t>(c)], glyphs).second;
+            float error = state.seen_error(cell, now, now_color,
+                                           coverage[static_cast<std::size_t>(g)], c, wanted_lab);
+            if (error < best) {
+                best = error;
+                best_glyph = g;
+                best_color = c;
+            }
+        }
+        for (int k = 0; k < keep; ++k) {
+            int g = ranked[static_cast<std::size_t>(k)].second;
+            int color = now_color;
+            float color_cost = ranked[static_cast<std::size_t>(k)].first;
+            for (int c = 0; c < palette_size; ++c) {
+                if (!state.allows(c)) {
+                    continue;
+                }
+                float cost =
+                    dot(by_color[static_cast<std::size_t>(c)], glyphs[static_cast<std::size_t>(g)]);
+                if (cost < color_cost) {
+                    color_cost = cost;
+                    color = c;
+                }
+            }
+            const window_values& covered = coverage[static_cast<std::size_t>(g)];
+            float error = state.seen_error(cell, now, now_color, covered, color, wanted_lab);
+            if (error < best) {
+                best = error;
+                best_glyph = g;
+                best_color = color;
+            }
+        }
+        screen.glyph_of[static_cast<std::size_t>(cell)] = best_glyph;
+        screen.color_of[static_cast<std::size_t>(cell)] = best_color;
     });
 }
 
@@ -443,20 +559,28 @@ glyph_screen choose_glyphs(const glyph_target& target, const glyph_screen& start
 glyph_screen assign_glyphs(const glyph_target& target, const glyph_screen& start, int rounds) {
     glyph_screen screen = start;
     int columns = target.width / char_width;
+    std::array<float, 5> w = glyph_blur_weights();
+    std::vector<glyph_terms> glyphs(screen.glyphs.size());
+    std::vector<window_values> coverage(screen.glyphs.size());
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        glyphs[g] = terms_of_glyph(screen.glyphs[g], w);
+        coverage[g] = blurred_glyph(screen.glyphs[g], w);
+    }
+    std::vector<lab> wanted_lab(target.wanted.size());
+    for (std::size_t i = 0; i < wanted_lab.size(); ++i) {
+        const vec3& l = target.wanted[i];
+        wanted_lab[i] = linear_to_lab({l[0], l[1], l[2]});
+    }
     for (int round = 0; round < rounds; ++round) {
         // Half the cells at a time, as on a chessboard: neighbours that both changed for the
         // same error would overshoot it together.
+        glyph_screen before = screen;
         for (int half = 0; half < 2; ++half) {
             round_state state(target, screen);
-            glyph_screen next = screen;
-            reassign_cells(state, terms_of_cells(state, screen), next);
-            for (std::size_t cell = 0; cell < screen.glyph_of.size(); ++cell) {
-                int c = static_cast<int>(cell);
-                if ((c % columns + c / columns) % 2 == half) {
-                    screen.glyph_of[cell] = next.glyph_of[cell];
-                    screen.color_of[cell] = next.color_of[cell];
-                }
-            }
+            reassign_half(state, glyphs, coverage, wanted_lab, columns, half, screen);
+        }
+        if (screen.glyph_of == before.glyph_of && screen.color_of == before.color_of) {
+            break;
         }
     }
     return screen;

@@ -58,8 +58,10 @@ struct glyph_survivors {
 /// the `count` glyphs.
 glyph_survivors keep_cheapest_glyphs(const std::vector<float>& costs, std::size_t count, int limit);
 
-/// With the glyphs given (a font), `rounds` times every cell of `start` takes the glyph and
-/// colour that suit it best, at the same costs as choose_glyphs.
+/// With the glyphs given (a font), at most `rounds` times (until nothing changes) every
+/// cell of `start` takes the glyph and colour that suit it best: half the cells at a time,
+/// as on a chessboard, each among the few pairs that choose_glyphs' linearised cost finds
+/// best, by the CIEDE2000 its window then shows.
 glyph_screen assign_glyphs(const glyph_target& target, const glyph_screen& start, int rounds);
 
 /// Light blurred by the glyph choice's Gaussian, the edges repeated outwards.

@@ -84,18 +84,6 @@ std::vector<std::uint8_t> diffuse(const fit_target& target, const color_plan& pl
     return out;
 }
 
-// The Bayer matrix: the finest bit level of the position weighs most, so that thresholds
-// that follow each other lie as far apart as possible.
-float bayer_threshold(int size, int x, int y) {
-    int value = 0;
-    for (int s = 1; s < size; s *= 2) {
-        int xb = (x / s) % 2;
-        int yb = (y / s) % 2;
-        value = value * 4 + 2 * (xb ^ yb) + yb;
-    }
-    return (value + 0.5f) / static_cast<float>(size * size);
-}
-
 // Ordered dithering: the pixel shows the two allowed colours whose mix comes nearest, in the
 // proportion the mix needs, the threshold deciding which of the two this pixel takes.
 std::vector<std::uint8_t> ordered(const fit_target& target, const color_plan& plan, int size) {
@@ -141,6 +129,16 @@ std::vector<std::uint8_t> ordered(const fit_target& target, const color_plan& pl
 }
 
 }  // namespace
+
+float bayer_threshold(int size, int x, int y) {
+    int value = 0;
+    for (int s = 1; s < size; s *= 2) {
+        int xb = (x / s) % 2;
+        int yb = (y / s) % 2;
+        value = value * 4 + 2 * (xb ^ yb) + yb;
+    }
+    return (value + 0.5f) / static_cast<float>(size * size);
+}
 
 std::vector<std::uint8_t> dither_picture(const fit_target& target, const color_plan& plan,
                                          dither_kind kind, std::vector<lab>* wanted) {

@@ -9,6 +9,11 @@
 
 namespace zarnit {
 
+/// The threshold (0-1) of the `size` x `size` Bayer matrix at (x, y): the finest bit level of
+/// the position weighs most, so that thresholds that follow each other lie as far apart as
+/// possible.
+float bayer_threshold(int size, int x, int y);
+
 /// Gives every logical pixel one colour index out of its region's colours, dithered as asked;
 /// the error a pixel leaves is spread (or, for the ordered kinds, mixed) only among colours
 /// its region allows.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "common/project_version.h"
 #include "common/signal_cleanup.h"
@@ -68,7 +69,13 @@ int main(int argc, char** argv) {
                          "it\n",
                          line.host.c_str());
         }
-        zarnit::studio_service service({zarnit::studio_tool_dir(argc > 0 ? argv[0] : "")}, {});
+        // The font is read once, before the server listens: a bad one ends the start.
+        zarnit::font_glyphs font;
+        if (!line.font_path.empty()) {
+            font = zarnit::read_font_file(line.font_path, line.half);
+        }
+        zarnit::studio_service service({zarnit::studio_tool_dir(argc > 0 ? argv[0] : "")}, {},
+                                       std::move(font), line.half);
         zarnit::studio_server server(service);
         int port = server.bind(line.host, line.port);
         std::printf("zarnit-studio: serving on %s\n",

@@ -151,7 +151,8 @@ async function listDownloads(query) {
         prg: 'Program',
         'plain-prg': 'Program, not crunched',
         d64: 'Disk image',
-        show: 'Slideshow program'
+        show: 'Slideshow program',
+        seq: 'PETSCII stream'
     };
     downloads.replaceChildren(...files.map((file) => {
         const item = document.createElement('li');
@@ -195,6 +196,19 @@ async function showAllModes() {
         image.src = URL.createObjectURL(await response.blob());
         caption.textContent =
             `${option.textContent}: mean error ${response.headers.get('X-Mean-Error')}`;
+    }
+}
+
+// The modes the server offers beyond the page's own list: petscii, when it was given a font.
+async function loadModes() {
+    const response = await fetch('/api/modes');
+    if (!response.ok)
+        return;
+    const select = form.elements.mode;
+    const labels = {petscii: 'PETSCII (the server\'s font)'};
+    for (const name of await response.json()) {
+        if (![...select.options].some((option) => option.value === name))
+            select.append(new Option(labels[name] || name, name));
     }
 }
 
@@ -253,3 +267,4 @@ drop.addEventListener('drop', (event) => {
 });
 
 loadPalette();
+loadModes();
