@@ -488,6 +488,24 @@ const char* const fli_line_loop = R"asm(        lda $d012               ; one cy
         cpx #199                ; 2
         bne .fli                ; 3
 )asm";
+const char* const fli_line_tables = R"asm(        ldx #0
+.tables txa                     ; tab18: $08, $18 ... $78 over and over
+        asl
+        asl
+        asl
+        asl
+        and #$70
+        ora #$08
+        sta tab18,x
+        txa                     ; tab11: $3b ... $3f, $38 ... $3f over and over
+        clc
+        adc #3
+        and #$07
+        ora #$38
+        sta tab11,x
+        inx
+        bne .tables
+)asm";
 
 namespace {
 
@@ -578,24 +596,7 @@ start
         sta $fffb
         lda #$01
         sta $d01a
-        ldx #0
-.tables txa                     ; tab18: $08, $18 ... $78 over and over
-        asl
-        asl
-        asl
-        asl
-        and #$70
-        ora #$08
-        sta tab18,x
-        txa                     ; tab11: $3b ... $3f, $38 ... $3f over and over
-        clc
-        adc #3
-        and #$07
-        ora #$38
-        sta tab11,x
-        inx
-        bne .tables
-        dec $d019
+)asm" + fli_line_tables + R"asm(        dec $d019
         cli
 .forever
         jmp .forever

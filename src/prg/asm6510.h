@@ -31,10 +31,12 @@ std::string asslace_sprite_macros();
 /// FLI's cycle-counted raster code (see FLI's display routine), which the slideshow runs
 /// too: the sixteen NOPs after the first in which the second interrupt arrives, that
 /// interrupt's opening (raster line 51 made a bad line, the first interrupt's return
-/// dropped), and the loop that forces a bad line on every further picture line.
+/// dropped), the loop that forces a bad line on every further picture line, and the start-up
+/// loop that fills that loop's two tables (tab18, tab11).
 extern const char* const fli_interrupt_nops;
 extern const char* const fli_first_bad_line;
 extern const char* const fli_line_loop;
+extern const char* const fli_line_tables;
 
 /// The display routines, one per template.
 enum class prg_kind { multicolor, sprite_overlay, hires, fli, mci, asslace };

@@ -73,24 +73,7 @@ start   sei
         ora #$03
         sta $dd02
 !if has_fli {
-        ldx #0
-.tables txa                     ; tab18: $08, $18 ... $78 over and over
-        asl
-        asl
-        asl
-        asl
-        and #$70
-        ora #$08
-        sta tab18,x
-        txa                     ; tab11: $3b ... $3f, $38 ... $3f over and over
-        clc
-        adc #3
-        and #$07
-        ora #$38
-        sta tab11,x
-        inx
-        bne .tables
-}
+)asm" + std::string(fli_line_tables) + R"asm(}
 !if has_music {
         lda #music_song
         jsr music_init
