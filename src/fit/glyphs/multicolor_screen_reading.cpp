@@ -259,6 +259,20 @@ std::optional<char_screen> exact_multicolor_char_screen(const indexed_image& pic
     for (int cell = 0; cell < screen_cells; ++cell) {
         cells.push_back(pixels_of_cell(picture, cell));
     }
+    // Shared colours that the picture does not show read every cell alike, whichever they
+    // are: of such triples only the first is read.
+    std::uint16_t shown_anywhere = 0;
+    for (const cell_pixels& cell : cells) {
+        shown_anywhere = static_cast<std::uint16_t>(shown_anywhere | cell.used);
+    }
+    auto reading_of = [&](const std::array<int, 3>& shared) {
+        std::array<int, 3> out{};
+        for (std::size_t k = 0; k < shared.size(); ++k) {
+            out[k] = shown_anywhere >> shared[k] & 1 ? shared[k] : palette_size;
+        }
+        return out;
+    };
+    std::set<std::array<int, 3>> read;
     std::optional<glyph_screen> best;
     std::array<int, 3> best_shared{};
     for (int background = 0; background < palette_size; ++background) {
@@ -267,7 +281,8 @@ std::optional<char_screen> exact_multicolor_char_screen(const indexed_image& pic
                 std::array<int, 3> shared = {background, d022, d023};
                 int most = best ? static_cast<int>(best->glyphs.size()) - 1 : limit;
                 bool shown =
-                    most >= 1 && std::all_of(cells.begin(), cells.end(), [&](const cell_pixels& c) {
+                    most >= 1 && read.insert(reading_of(shared)).second &&
+                    std::all_of(cells.begin(), cells.end(), [&](const cell_pixels& c) {
                         return shows_over(c, shared);
                     });
                 if (!shown) {
