@@ -336,13 +336,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Screens made outside zarnit-fit whose cells' own colours repeat a shared colour, so that
 // such a cell shows the same with other bit patterns; each screen holds every one of its
-// glyphs, the glyph limit set to their number. They pass unchanged, with their shared colours.
+// glyphs, most with the glyph limit set to their number. They pass unchanged, with their
+// shared colours (where other shared colours show the picture too, in more glyphs).
 struct ready_screen_case {
     const char* name;
     char_screen_kind kind;
     std::array<int, 4> backgrounds;
     std::vector<int> colors;  ///< colour RAM values drawn at random
     int glyphs;
+    int limit;  ///< --chars
 };
 
 char_screen random_screen(const ready_screen_case& c) {
@@ -394,7 +396,7 @@ TEST_P(CharFitReadyScreen, PassesUnchangedWithinItsGlyphs) {
     scoped_temp_dir dir;
     write_png(dir.file("in.png"), palette_colors(render_char_screen(screen)));
     std::vector<std::string> args = mode;
-    args.insert(args.end(), {"--chars", std::to_string(c.glyphs), "in.png", "out.png", "out.chr",
+    args.insert(args.end(), {"--chars", std::to_string(c.limit), "in.png", "out.png", "out.chr",
                              "out.scr", "out.col"});
     auto fit = run_fit(args, dir);
     ASSERT_EQ(fit.exit_status, 0) << fit.err;
@@ -418,31 +420,43 @@ INSTANTIATE_TEST_SUITE_P(Screens, CharFitReadyScreen,
                                                            char_screen_kind::multicolor,
                                                            {0, 2, 5, 0},
                                                            {10, 13, 9, 3, 5},
+                                                           200,
                                                            200},
+                                         ready_screen_case{"MulticolorFewGlyphs",
+                                                           char_screen_kind::multicolor,
+                                                           {0, 2, 5, 0},
+                                                           {10, 13, 9, 3, 5},
+                                                           20,
+                                                           256},
                                          ready_screen_case{"MulticolorOwnIsBackground",
                                                            char_screen_kind::multicolor,
                                                            {6, 2, 5, 0},
                                                            {14, 9, 6, 1},
+                                                           64,
                                                            64},
                                          ready_screen_case{"MulticolorD022AfterD023",
                                                            char_screen_kind::multicolor,
                                                            {6, 12, 1, 0},
                                                            {14, 9, 6, 1, 8},
+                                                           256,
                                                            256},
                                          ready_screen_case{"MulticolorBackgroundAbove7",
                                                            char_screen_kind::multicolor,
                                                            {14, 2, 5, 0},
                                                            {10, 13, 11, 3},
+                                                           100,
                                                            100},
                                          ready_screen_case{"HiresColorIsBackground",
                                                            char_screen_kind::hires,
                                                            {6, 0, 0, 0},
                                                            {6, 1, 14},
+                                                           256,
                                                            256},
                                          ready_screen_case{"EcmForegroundIsBackground",
                                                            char_screen_kind::ecm,
                                                            {0, 6, 9, 14},
                                                            {0, 6, 9, 14, 3},
+                                                           64,
                                                            64}),
                          [](const auto& info) { return std::string(info.param.name); });
 
