@@ -185,9 +185,79 @@ bool join_group(cell_group& group, const std::vector<cell_reading>& ways) {
     return true;
 }
 
+// How free a cell is to choose its glyph: its ways, and the pairs where each leaves a choice.
+int freedom(const std::vector<cell_reading>& ways) {
+    int out = 0;
+    for (const cell_reading& way : ways) {
+        const glyph_choices& c = way.choices;
+        glyph_bits open = (c[0] & (c[1] | c[2] | c[3])) | (c[1] & (c[2] | c[3])) | (c[2] & c[3]);
+        out += 1 + std::popcount(open);
+    }
+    return out;
+}
+
+// Groups that a few more cells make up than the fewest can be undone: each group in turn,
+// the smallest first, goes where its every cell joins another group.
+void merge_groups(std::vector<cell_group>& groups, std::vector<std::size_t>& group_of,
+                  const std::vector<std::vector<cell_reading>>& readings) {
+    std::vector<std::vector<std::size_t>> members(groups.size());
+    for (std::size_t cell = 0; cell < group_of.size(); ++cell) {
+        members[group_of[cell]].push_back(cell);
+    }
+    std::vector<std::size_t> order(groups.size());
+    for (std::size_t g = 0; g < order.size(); ++g) {
+        order[g] = g;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return members[a].size() < members[b].size();
+    });
+    std::vector<bool> gone(groups.size(), false);
+    for (std::size_t undone : order) {
+        std::vector<cell_group> tried = groups;
+        std::vector<std::size_t> moved;
+        for (std::size_t cell : members[undone]) {
+            std::size_t g = 0;
+            while (g < tried.size() && (g == undone || gone[g] || !join_group(tried[g], readings[cell]))) {
+                ++g;
+            }
+            if (g == tried.size()) {
+                break;
+            }
+            moved.push_back(g);
+        }
+        if (moved.size() < members[undone].size()) {
+            continue;
+        }
+        groups = std::move(tried);
+        gone[undone] = true;
+        for (std::size_t k = 0; k < moved.size(); ++k) {
+            group_of[members[undone][k]] = moved[k];
+            members[moved[k]].push_back(members[undone][k]);
+        }
+        members[undone].clear();
+    }
+    // The groups left, renumbered.
+    std::vector<std::size_t> renumbered(groups.size());
+    std::vector<cell_group> kept;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        renumbered[g] = kept.size();
+        if (!gone[g]) {
+            kept.push_back(std::move(groups[g]));
+        }
+    }
+    groups = std::move(kept);
+    for (std::size_t& g : group_of) {
+        g = renumbered[g];
+    }
+}
+
+// Groups beyond the limit that the greedy choice may make, for merge_groups to undo.
+constexpr int extra_groups = 16;
+
 // The cells over the shared colours with at most `most` glyphs, nothing if that cannot be.
-// Cells that show one glyph only need theirs; every other cell joins the first glyph (or
-// group of cells still free to choose theirs) that can show it, else starts a group.
+// Cells that show one glyph only need theirs; every other cell, the least free first, joins
+// the first glyph (or group of cells still free to choose theirs) that can show it, else
+// starts a group.
 std::optional<glyph_screen> read_cells(const std::vector<cell_pixels>& cells,
                                        const std::array<int, 3>& shared, int most) {
     std::vector<std::vector<cell_reading>> readings;
@@ -207,14 +277,24 @@ std::optional<glyph_screen> read_cells(const std::vector<cell_pixels>& cells,
     for (glyph_bits glyph : needed) {
         groups.push_back({{hires_choices(~glyph, glyph)}});
     }
-    std::vector<std::size_t> group_of;
-    for (const std::vector<cell_reading>& ways : readings) {
+    std::vector<int> cell_freedom;
+    std::vector<std::size_t> order;
+    for (std::size_t cell = 0; cell < readings.size(); ++cell) {
+        cell_freedom.push_back(freedom(readings[cell]));
+        order.push_back(cell);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return cell_freedom[a] < cell_freedom[b];
+    });
+    std::vector<std::size_t> group_of(readings.size());
+    for (std::size_t cell : order) {
+        const std::vector<cell_reading>& ways = readings[cell];
         std::size_t g = 0;
         while (g < groups.size() && !join_group(groups[g], ways)) {
             ++g;
         }
         if (g == groups.size()) {
-            if (static_cast<int>(groups.size()) == most) {
+            if (static_cast<int>(groups.size()) == most + extra_groups) {
                 return std::nullopt;
             }
             cell_group group;
@@ -223,7 +303,13 @@ std::optional<glyph_screen> read_cells(const std::vector<cell_pixels>& cells,
             }
             groups.push_back(std::move(group));
         }
-        group_of.push_back(g);
+        group_of[cell] = g;
+    }
+    if (static_cast<int>(groups.size()) > most) {
+        merge_groups(groups, group_of, readings);
+        if (static_cast<int>(groups.size()) > most) {
+            return std::nullopt;
+        }
     }
     // Each group shows its plainest glyph; groups whose glyphs agree share it. Each cell
     // takes the first way that shows its group's glyph.
