@@ -180,9 +180,9 @@ TEST_P(PetsciiScreen, PassesUnchangedOverItsBackground) {
     scoped_temp_dir dir;
     write_png(dir.file("in.png"), palette_colors(render_char_screen(screen)));
     write_bytes(dir.file("font.bin"), font);
-    auto fit = run_program(ZARNIT_FIT_BINARY,
-                           {"-petscii", "--font", "font.bin", "in.png", "out.png"},
-                           dir.path().string());
+    auto fit =
+        run_program(ZARNIT_FIT_BINARY, {"-petscii", "--font", "font.bin", "in.png", "out.png"},
+                    dir.path().string());
     ASSERT_EQ(fit.exit_status, 0) << fit.err;
     EXPECT_EQ(fit.out, "background: " + std::to_string(background) + "\n");
     EXPECT_EQ(read_picture(dir.file("out.png")).pixels, read_picture(dir.file("in.png")).pixels);

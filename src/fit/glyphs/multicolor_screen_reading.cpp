@@ -196,8 +196,25 @@ int freedom(const std::vector<cell_reading>& ways) {
     return out;
 }
 
-// Groups that a few more cells make up than the fewest can be undone: each group in turn,
-// the smallest first, goes where its every cell joins another group.
+// Drops the groups marked gone and renumbers the cells' groups.
+void drop_groups(std::vector<cell_group>& groups, std::vector<std::size_t>& group_of,
+                 const std::vector<bool>& gone) {
+    std::vector<std::size_t> renumbered(groups.size());
+    std::vector<cell_group> kept;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        renumbered[g] = kept.size();
+        if (!gone[g]) {
+            kept.push_back(std::move(groups[g]));
+        }
+    }
+    groups = std::move(kept);
+    for (std::size_t& g : group_of) {
+        g = renumbered[g];
+    }
+}
+
+// Fewer groups where the greedy choice made too many: each group in turn, the smallest
+// first, is undone where every one of its cells can join another group.
 void merge_groups(std::vector<cell_group>& groups, std::vector<std::size_t>& group_of,
                   const std::vector<std::vector<cell_reading>>& readings) {
     std::vector<std::vector<std::size_t>> members(groups.size());
@@ -217,7 +234,8 @@ void merge_groups(std::vector<cell_group>& groups, std::vector<std::size_t>& gro
         std::vector<std::size_t> moved;
         for (std::size_t cell : members[undone]) {
             std::size_t g = 0;
-            while (g < tried.size() && (g == undone || gone[g] || !join_group(tried[g], readings[cell]))) {
+            while (g < tried.size() &&
+                   (g == undone || gone[g] || !join_group(tried[g], readings[cell]))) {
                 ++g;
             }
             if (g == tried.size()) {
@@ -236,19 +254,7 @@ void merge_groups(std::vector<cell_group>& groups, std::vector<std::size_t>& gro
         }
         members[undone].clear();
     }
-    // The groups left, renumbered.
-    std::vector<std::size_t> renumbered(groups.size());
-    std::vector<cell_group> kept;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        renumbered[g] = kept.size();
-        if (!gone[g]) {
-            kept.push_back(std::move(groups[g]));
-        }
-    }
-    groups = std::move(kept);
-    for (std::size_t& g : group_of) {
-        g = renumbered[g];
-    }
+    drop_groups(groups, group_of, gone);
 }
 
 // Groups beyond the limit that the greedy choice may make, for merge_groups to undo.
@@ -366,11 +372,10 @@ std::optional<char_screen> exact_multicolor_char_screen(const indexed_image& pic
             for (int d023 = 0; d023 < palette_size; ++d023) {
                 std::array<int, 3> shared = {background, d022, d023};
                 int most = best ? static_cast<int>(best->glyphs.size()) - 1 : limit;
-                bool shown =
-                    most >= 1 && read.insert(reading_of(shared)).second &&
-                    std::all_of(cells.begin(), cells.end(), [&](const cell_pixels& c) {
-                        return shows_over(c, shared);
-                    });
+                bool shown = most >= 1 && read.insert(reading_of(shared)).second &&
+                             std::all_of(cells.begin(), cells.end(), [&](const cell_pixels& c) {
+                                 return shows_over(c, shared);
+                             });
                 if (!shown) {
                     continue;
                 }
