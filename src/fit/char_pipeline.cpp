@@ -11,6 +11,7 @@
 #include "fit/glyphs/char_start.h"
 #include "fit/glyphs/glyph_codes.h"
 #include "fit/glyphs/multicolor_glyph_choice.h"
+#include "fit/glyphs/multicolor_screen_reading.h"
 #include "fit/plan/dither.h"
 #include "fit/search/blur_refine.h"
 #include "fit/target/one_to_one.h"

@@ -18,6 +18,7 @@
 #include "picture/png_writer.h"
 #include "support/synthetic_pictures.h"
 #include "support/test_support.h"
+#include "view/char_renderer.h"
 
 namespace zarnit {
 namespace {
@@ -332,6 +333,132 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(full_screen_case{"Multicolor", {"-chars", "-mc"}, multicolor_screen_picture, 7},
                     full_screen_case{"Ecm", {"-ecm"}, ecm_screen_picture, 4}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Screens made outside zarnit-fit whose cells' own colours repeat a shared colour, so that
+// such a cell shows the same with other bit patterns; each screen holds every one of its
+// glyphs, most with the glyph limit set to their number. They pass unchanged, with their
+// shared colours (where other shared colours show the picture too, in more glyphs).
+struct ready_screen_case {
+    const char* name;
+    char_screen_kind kind;
+    std::array<int, 4> backgrounds;
+    std::vector<int> colors;  ///< colour RAM values drawn at random
+    int glyphs;
+    int limit;  ///< --chars
+};
+
+char_screen random_screen(const ready_screen_case& c) {
+    std::uint32_t state = 2463534242u;
+    auto next = [&](std::uint32_t below) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state % below;
+    };
+    char_screen screen;
+    screen.kind = c.kind;
+    screen.backgrounds = c.backgrounds;
+    screen.glyphs.resize(static_cast<std::size_t>(c.glyphs));
+    for (auto& rows : screen.glyphs) {
+        for (auto& row : rows) {
+            row = static_cast<std::uint8_t>(next(256));
+        }
+    }
+    for (int cell = 0; cell < screen_cells; ++cell) {
+        // Each glyph at least once, then any.
+        auto code = cell < c.glyphs ? static_cast<std::uint32_t>(cell)
+                                    : next(static_cast<std::uint32_t>(c.glyphs));
+        if (c.kind == char_screen_kind::ecm) {
+            code |= next(4) << ecm_background_shift;
+        }
+        screen.codes[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(code);
+        screen.colors[static_cast<std::size_t>(cell)] =
+            static_cast<std::uint8_t>(c.colors[next(static_cast<std::uint32_t>(c.colors.size()))]);
+    }
+    return screen;
+}
+
+class CharFitReadyScreen : public testing::TestWithParam<ready_screen_case> {};
+
+TEST_P(CharFitReadyScreen, PassesUnchangedWithinItsGlyphs) {
+    const ready_screen_case& c = GetParam();
+    char_screen screen = random_screen(c);
+    std::vector<std::string> mode =
+        c.kind == char_screen_kind::hires        ? std::vector<std::string>{"-chars"}
+        : c.kind == char_screen_kind::multicolor ? std::vector<std::string>{"-chars", "-mc"}
+                                                 : std::vector<std::string>{"-ecm"};
+    std::string printed = "background: " + std::to_string(c.backgrounds[0]) + "\n";
+    int shared = c.kind == char_screen_kind::hires ? 1 : c.kind == char_screen_kind::ecm ? 4 : 3;
+    for (int k = 1; k < shared; ++k) {
+        printed += "d02" + std::to_string(k + 1) + ": " +
+                   std::to_string(c.backgrounds[static_cast<std::size_t>(k)]) + "\n";
+    }
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), palette_colors(render_char_screen(screen)));
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"--chars", std::to_string(c.limit), "in.png", "out.png", "out.chr",
+                             "out.scr", "out.col"});
+    auto fit = run_fit(args, dir);
+    ASSERT_EQ(fit.exit_status, 0) << fit.err;
+    EXPECT_EQ(fit.out, printed);
+    auto wanted = read_picture(dir.file("in.png")).pixels;
+    EXPECT_EQ(read_picture(dir.file("out.png")).pixels, wanted);
+    EXPECT_LE(file_bytes(dir.file("out.chr")).size(), static_cast<std::size_t>(c.glyphs) * 8);
+    std::vector<std::string> view = mode;
+    for (const std::string& option : view_colors(fit.out)) {
+        view.push_back(option);
+    }
+    view.insert(view.end(), {"out.chr", "shown.png"});
+    auto shown = run_view(view, dir);
+    ASSERT_EQ(shown.exit_status, 0) << shown.err;
+    EXPECT_EQ(read_picture(dir.file("shown.png")).pixels, wanted);
+}
+
+// Colour RAM 8-15 is a multicolor cell of own colour 0-7 (10: colour 2, 13: colour 5).
+INSTANTIATE_TEST_SUITE_P(Screens, CharFitReadyScreen,
+                         testing::Values(ready_screen_case{"MulticolorOwnIsD022OrD023",
+                                                           char_screen_kind::multicolor,
+                                                           {0, 2, 5, 0},
+                                                           {10, 13, 9, 3, 5},
+                                                           200,
+                                                           200},
+                                         ready_screen_case{"MulticolorFewGlyphs",
+                                                           char_screen_kind::multicolor,
+                                                           {0, 2, 5, 0},
+                                                           {10, 13, 9, 3, 5},
+                                                           20,
+                                                           256},
+                                         ready_screen_case{"MulticolorOwnIsBackground",
+                                                           char_screen_kind::multicolor,
+                                                           {6, 2, 5, 0},
+                                                           {14, 9, 6, 1},
+                                                           64,
+                                                           64},
+                                         ready_screen_case{"MulticolorD022AfterD023",
+                                                           char_screen_kind::multicolor,
+                                                           {6, 12, 1, 0},
+                                                           {14, 9, 6, 1, 8},
+                                                           256,
+                                                           256},
+                                         ready_screen_case{"MulticolorBackgroundAbove7",
+                                                           char_screen_kind::multicolor,
+                                                           {14, 2, 5, 0},
+                                                           {10, 13, 11, 3},
+                                                           100,
+                                                           100},
+                                         ready_screen_case{"HiresColorIsBackground",
+                                                           char_screen_kind::hires,
+                                                           {6, 0, 0, 0},
+                                                           {6, 1, 14},
+                                                           256,
+                                                           256},
+                                         ready_screen_case{"EcmForegroundIsBackground",
+                                                           char_screen_kind::ecm,
+                                                           {0, 6, 9, 14},
+                                                           {0, 6, 9, 14, 3},
+                                                           64,
+                                                           64}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct refusal_case {
     const char* name;

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "color/palette.h"
+#include "common/char_screen.h"
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
 #include "support/synthetic_pictures.h"
 #include "support/test_support.h"
+#include "view/char_renderer.h"
 
 namespace zarnit {
 namespace {
@@ -151,6 +154,41 @@ INSTANTIATE_TEST_SUITE_P(
                     font_case{"RomUpperHalf", {"-petscii"}, true, 0},
                     font_case{"RomLowerHalf", {"-petscii", "--font-half", "lower"}, true, 2048}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A picture that already is a screen of the font's glyphs, mostly empty cells over its
+// background, in any colours (the background's among them): the fit finds that background
+// and the picture passes unchanged.
+class PetsciiScreen : public testing::TestWithParam<int> {};
+
+TEST_P(PetsciiScreen, PassesUnchangedOverItsBackground) {
+    int background = GetParam();
+    std::vector<std::uint8_t> font = own_font(1);
+    char_screen screen;
+    screen.backgrounds[0] = background;
+    screen.glyphs.resize(256);
+    for (std::size_t code = 0; code < screen.glyphs.size(); ++code) {
+        std::copy_n(font.begin() + static_cast<std::ptrdiff_t>(code * glyph_bytes), glyph_bytes,
+                    screen.glyphs[code].begin());
+    }
+    std::uint32_t state = 5;
+    for (int cell = 0; cell < screen_cells; ++cell) {
+        state = state * 1664525u + 1013904223u;
+        std::size_t at = static_cast<std::size_t>(cell);
+        screen.codes[at] = static_cast<std::uint8_t>(state >> 24 < 180 ? 32 : state >> 8);
+        screen.colors[at] = static_cast<std::uint8_t>(state >> 4 & 15);
+    }
+    scoped_temp_dir dir;
+    write_png(dir.file("in.png"), palette_colors(render_char_screen(screen)));
+    write_bytes(dir.file("font.bin"), font);
+    auto fit =
+        run_program(ZARNIT_FIT_BINARY, {"-petscii", "--font", "font.bin", "in.png", "out.png"},
+                    dir.path().string());
+    ASSERT_EQ(fit.exit_status, 0) << fit.err;
+    EXPECT_EQ(fit.out, "background: " + std::to_string(background) + "\n");
+    EXPECT_EQ(read_picture(dir.file("out.png")).pixels, read_picture(dir.file("in.png")).pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, PetsciiScreen, testing::Values(0, 11, 14));
 
 struct refusal_case {
     const char* name;

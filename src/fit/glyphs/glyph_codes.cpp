@@ -6,7 +6,6 @@
 #include <set>
 
 #include "common/error.h"
-#include "fit/glyphs/multicolor_glyph_choice.h"
 
 namespace zarnit {
 namespace {
@@ -24,10 +23,9 @@ std::array<std::uint8_t, glyph_bytes> glyph_rows(glyph_bits bits) {
     return rows;
 }
 
-// A cell's colours, a bit each, and whether each pair of its pixels is of one colour.
+// A cell's colours, a bit each.
 struct cell_colors {
     std::uint16_t used = 0;
-    bool pairs_alike = true;
 };
 
 cell_colors colors_of_cell(const indexed_image& picture, int left, int top) {
@@ -36,93 +34,9 @@ cell_colors colors_of_cell(const indexed_image& picture, int left, int top) {
         for (int x = 0; x < char_width; ++x) {
             int pixel = picture.at(left + x, top + y);
             out.used = static_cast<std::uint16_t>(out.used | 1u << pixel);
-            if (x % 2 == 1 && pixel != picture.at(left + x - 1, top + y)) {
-                out.pairs_alike = false;
-            }
         }
     }
     return out;
-}
-
-// The one colour of `rest` that a cell may show as its own (0-7): -1 if `rest` holds more
-// than one or one above 7, `multicolor_own_colors` if it is empty.
-int own_color_of(std::uint16_t rest) {
-    if (rest == 0) {
-        return multicolor_own_colors;
-    }
-    for (int c = 0; c < multicolor_own_colors; ++c) {
-        if (rest == 1u << c) {
-            return c;
-        }
-    }
-    return -1;
-}
-
-// The cell as the machine shows it over the shared colours: hires where it can be, else
-// multicolor; nothing if neither shows it.
-std::optional<std::pair<glyph_bits, int>> multicolor_cell_of(const indexed_image& picture, int left,
-                                                             int top, const cell_colors& colors,
-                                                             const std::array<int, 3>& shared) {
-    auto without = [&](std::uint16_t used, int color) {
-        return static_cast<std::uint16_t>(used & ~(1u << color));
-    };
-    int hires_own = own_color_of(without(colors.used, shared[0]));
-    if (hires_own >= 0) {
-        int own = hires_own % multicolor_own_colors;
-        glyph_bits bits = 0;
-        for (int y = 0; y < char_height; ++y) {
-            for (int x = 0; x < char_width; ++x) {
-                if (picture.at(left + x, top + y) != shared[0]) {
-                    bits |= glyph_bits{1} << (y * char_width + x);
-                }
-            }
-        }
-        return std::make_pair(bits, own);
-    }
-    if (!colors.pairs_alike) {
-        return std::nullopt;
-    }
-    int multicolor_own =
-        own_color_of(without(without(without(colors.used, shared[0]), shared[1]), shared[2]));
-    if (multicolor_own < 0) {
-        return std::nullopt;
-    }
-    int own = multicolor_own % multicolor_own_colors;
-    glyph_bits bits = 0;
-    for (int y = 0; y < char_height; ++y) {
-        for (int x = 0; x < char_width; x += 2) {
-            int pixel = picture.at(left + x, top + y);
-            int value = pixel == shared[0]   ? 0
-                        : pixel == shared[1] ? 1
-                        : pixel == shared[2] ? 2
-                                             : 3;
-            bits |= static_cast<glyph_bits>(value >> 1) << (y * char_width + x);
-            bits |= static_cast<glyph_bits>(value & 1) << (y * char_width + x + 1);
-        }
-    }
-    return std::make_pair(bits, own | multicolor_cell_flag);
-}
-
-std::optional<glyph_screen> multicolor_glyphs_of_picture(const indexed_image& picture,
-                                                         const std::vector<cell_colors>& cells,
-                                                         const std::array<int, 3>& shared) {
-    glyph_screen screen;
-    std::map<glyph_bits, int> known;
-    for (int cell = 0; cell < screen_cells; ++cell) {
-        auto shown = multicolor_cell_of(picture, cell % screen_columns * char_width,
-                                        cell / screen_columns * char_height,
-                                        cells[static_cast<std::size_t>(cell)], shared);
-        if (!shown) {
-            return std::nullopt;
-        }
-        auto [at, added] = known.try_emplace(shown->first, static_cast<int>(screen.glyphs.size()));
-        if (added) {
-            screen.glyphs.push_back(shown->first);
-        }
-        screen.glyph_of.push_back(at->second);
-        screen.color_of.push_back(shown->second);
-    }
-    return screen;
 }
 
 // One way an ECM cell shows its pixels.
@@ -264,36 +178,6 @@ std::optional<char_screen> exact_hires_char_screen(const indexed_image& picture,
         return std::nullopt;
     }
     return hires_char_screen(*best, best_background);
-}
-
-std::optional<char_screen> exact_multicolor_char_screen(const indexed_image& picture, int limit) {
-    if (picture.width() != screen_width || picture.height() != screen_height) {
-        return std::nullopt;
-    }
-    std::vector<cell_colors> cells;
-    for (int cell = 0; cell < screen_cells; ++cell) {
-        cells.push_back(colors_of_cell(picture, cell % screen_columns * char_width,
-                                       cell / screen_columns * char_height));
-    }
-    for (int background = 0; background < palette_size; ++background) {
-        for (int d022 = 0; d022 < palette_size; ++d022) {
-            for (int d023 = d022 + 1; d023 < palette_size; ++d023) {
-                std::array<int, 3> shared = {background, d022, d023};
-                std::optional<glyph_screen> screen =
-                    multicolor_glyphs_of_picture(picture, cells, shared);
-                // Colour RAM below 8 keeps a cell hires: its empty cells show any glyph
-                // there in the background's colour where that is one of 0-7.
-                if (screen && background < 8) {
-                    spare_blank_glyph(*screen, limit, background);
-                }
-                if (screen && static_cast<int>(screen->glyphs.size()) <= limit) {
-                    return char_screen_of(*screen, char_screen_kind::multicolor,
-                                          {background, d022, d023, 0});
-                }
-            }
-        }
-    }
-    return std::nullopt;
 }
 
 char_screen ecm_char_screen(const glyph_screen& screen, const std::array<int, 4>& backgrounds) {

@@ -32,10 +32,6 @@ std::optional<glyph_screen> glyphs_of_picture(const indexed_image& picture, int 
 /// screen (on the background that needs the fewest glyphs); nothing for any other picture.
 std::optional<char_screen> exact_hires_char_screen(const indexed_image& picture, int limit);
 
-/// A picture that already is a multicolor character screen of at most `limit` glyphs (its
-/// cells hires where they can be), as that screen; nothing for any other picture.
-std::optional<char_screen> exact_multicolor_char_screen(const indexed_image& picture, int limit);
-
 /// A picture that already is an ECM screen of at most `limit` glyphs (and 64), as that
 /// screen; nothing for any other picture.
 std::optional<char_screen> exact_ecm_char_screen(const indexed_image& picture, int limit);
