@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/parallel_tasks.h"
+
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -63,12 +65,20 @@ seen_errors::seen_errors(int width, int height, const blur_weights& across,
       down_(down),
       light_(light),
       storage_(storage),
-      seen_(storage == seen_light_storage::kept ? 16 * 3 * pixels_ : 0),
       change_(storage == seen_light_storage::worked_out ? 9 * pixels_ : 0),
       error_x_(pixels_),
       error_y_(pixels_),
       error_z_(pixels_),
       error_size_(pixels_) {
+    if (storage == seen_light_storage::kept) {
+        // Each colour's planes are zeroed by a task of their own, so that the memory is
+        // first touched on every thread.
+        seen_.reset(new float[16 * 3 * pixels_]);
+        run_tasks(16, [&](int color) {
+            float* planes = seen_.get() + static_cast<std::size_t>(color) * 3 * pixels_;
+            std::fill(planes, planes + 3 * pixels_, 0.0f);
+        });
+    }
     for (int down = 0; down < 2; ++down) {
         for (int row = 0; row <= blur_span; ++row) {
             for (int column = 0; column <= blur_span; ++column) {
@@ -92,7 +102,7 @@ void seen_errors::measure(std::size_t i, const mat3& change, const vec3& differe
             }
             vec3 v = times(change, light_[c]);
             for (int channel = 0; channel < 3; ++channel) {
-                seen_[(static_cast<std::size_t>(c) * 3 + channel) * pixels_ + i] = v[channel];
+                seen_.get()[(static_cast<std::size_t>(c) * 3 + channel) * pixels_ + i] = v[channel];
             }
         }
     } else {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "fit/search/seen_change.h"
@@ -67,7 +68,7 @@ private:
     }
     /// The plane of a colour's light as seen in one channel, when kept.
     const float* kept(int color, int channel) const {
-        return seen_.data() + (static_cast<std::size_t>(color) * 3 + channel) * pixels_;
+        return seen_.get() + (static_cast<std::size_t>(color) * 3 + channel) * pixels_;
     }
     /// Colour `color`'s light as seen at pixel p: the linearisation times the light, in
     /// the order of `times`.
@@ -120,7 +121,9 @@ private:
     blur_weights down_;
     std::array<vec3, 16> light_;
     seen_light_storage storage_;
-    std::vector<float> seen_;    ///< kept: 16 colours x 3 channels planes
+    /// kept: 16 colours x 3 channels planes, zeroed on all threads (12 MB for a 320 x 200
+    /// interlaced picture)
+    std::unique_ptr<float[]> seen_;
     std::vector<float> change_;  ///< worked out: the linearisation's nine entries, a plane each
     std::vector<float> error_x_;
     std::vector<float> error_y_;
