@@ -216,7 +216,8 @@ std::array<float, 4> seen_errors::inside_gains(int x, int y, int current,
     static_assert(blur_span == 5);
     std::array<float, 4> out{};
     std::array<lanes, 4> sums{};
-    std::array<float, 4> lasts{};
+    // The fifth column's terms, the tried colours side by side in the lanes.
+    lanes lasts{};
     const lanes across{across_[0], across_[1], across_[2], across_[3]};
     for (int dy = 0; dy < blur_span; ++dy) {
         std::size_t p = static_cast<std::size_t>(y - blur_reach + dy) * width_ + (x - blur_reach);
@@ -243,14 +244,27 @@ std::array<float, 4> seen_errors::inside_gains(int x, int y, int current,
         }
         seen_lanes from = seen_at(current);
         for (int k = 0; k < count; ++k) {
-            int c = tried[k];
-            seen_lanes to = seen_at(c);
+            seen_lanes to = seen_at(tried[k]);
             lanes mx = ex + weight * (to.x - from.x);
             lanes my = ey + weight * (to.y - from.y);
             lanes mz = ez + weight * (to.z - from.z);
             sums[k] += size - square_root(mx * mx + my * my + mz * mz);
-            lasts[k] += error_size_[q] - length(moved_error(q, last_weight, current, c));
         }
+        // Lanes without a tried colour take the current one: they change nothing.
+        vec3 last_from = seen(q, current);
+        std::array<vec3, 4> last_to{last_from, last_from, last_from, last_from};
+        for (int k = 0; k < count; ++k) {
+            last_to[k] = seen(q, tried[k]);
+        }
+        auto last_lanes = [&](int channel) {
+            return lanes{last_to[0][channel], last_to[1][channel], last_to[2][channel],
+                         last_to[3][channel]} -
+                   last_from[channel];
+        };
+        lanes mx = error_x_[q] + last_weight * last_lanes(0);
+        lanes my = error_y_[q] + last_weight * last_lanes(1);
+        lanes mz = error_z_[q] + last_weight * last_lanes(2);
+        lasts += error_size_[q] - square_root(mx * mx + my * my + mz * mz);
     }
     for (int k = 0; k < count; ++k) {
         out[k] = sum_of(sums[k]) + lasts[k];
