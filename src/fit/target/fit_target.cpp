@@ -76,8 +76,10 @@ void find_nearest(fit_target& target) {
             std::memcpy(&d[static_cast<std::size_t>(group) * 4], &distance, sizeof distance);
         }
         int best = 0;
+        float least = d[0];  // d[best], kept out of memory
         for (int c = 1; c < 16; ++c) {
-            if (d[c] < d[best]) {
+            if (d[c] < least) {
+                least = d[c];
                 best = c;
             }
         }
