@@ -174,18 +174,15 @@ private:
         const float* nearest = m_nearest + level * m_size;
         float* further = m_nearest + (level + 1) * m_size;
         int end = m_every_size ? m_count : m_count + 1 - extra;
+        if (extra == 1) {
+            report_last(picked, level, from, end);
+            return;
+        }
         for (int k = from; k < end; ++k) {
             const float* distances = m_columns + k * m_size;
             unsigned next = picked | (1u << k);
             add_mixes(picked, k, level);
             float cost = 0;
-            if (extra == 1) {
-                for (std::size_t p = 0; p < m_size; ++p) {
-                    cost += std::min(nearest[p], distances[p]);
-                }
-                report(next, cost, level + 1);
-                continue;
-            }
             if (m_every_size) {
                 for (std::size_t p = 0; p < m_size; ++p) {
                     further[p] = std::min(nearest[p], distances[p]);
@@ -198,6 +195,40 @@ private:
                 }
             }
             extend(next, level + 1, extra - 1, k + 1);
+        }
+    }
+
+    // The sets of `picked` and one more candidate from `from` to `end`, reported in that
+    // order. Each set's cost adds its pixels in order, four sets side by side, so that the
+    // sums go on at once instead of one after the other.
+    void report_last(unsigned picked, int level, int from, int end) {
+        const float* nearest = m_nearest + level * m_size;
+        int k = from;
+        for (; k + 4 <= end; k += 4) {
+            const float* first = m_columns + k * m_size;
+            const float* second = first + m_size;
+            const float* third = second + m_size;
+            const float* fourth = third + m_size;
+            std::array<float, 4> costs{};
+            for (std::size_t p = 0; p < m_size; ++p) {
+                costs[0] += std::min(nearest[p], first[p]);
+                costs[1] += std::min(nearest[p], second[p]);
+                costs[2] += std::min(nearest[p], third[p]);
+                costs[3] += std::min(nearest[p], fourth[p]);
+            }
+            for (int j = 0; j < 4; ++j) {
+                add_mixes(picked, k + j, level);
+                report(picked | (1u << (k + j)), costs[j], level + 1);
+            }
+        }
+        for (; k < end; ++k) {
+            const float* distances = m_columns + k * m_size;
+            float cost = 0;
+            for (std::size_t p = 0; p < m_size; ++p) {
+                cost += std::min(nearest[p], distances[p]);
+            }
+            add_mixes(picked, k, level);
+            report(picked | (1u << k), cost, level + 1);
         }
     }
 
