@@ -117,6 +117,63 @@ void seen_errors::measure(std::size_t i, const mat3& change, const vec3& differe
     error_size_[i] = length(error);
 }
 
+void seen_errors::move_errors(int x, int y, int from, int to) {
+    bool inside =
+        x >= blur_reach && x + blur_reach < width_ && y >= blur_reach && y + blur_reach < height_;
+    if (!inside) {
+        for_window(x, y, [&](std::size_t p, float weight) {
+            vec3 error = moved_error(p, weight, from, to);
+            error_x_[p] = error[0];
+            error_y_[p] = error[1];
+            error_z_[p] = error[2];
+            error_size_[p] = length(error);
+        });
+    } else if (storage_ == seen_light_storage::kept) {
+        move_inside_errors<seen_light_storage::kept>(x, y, from, to);
+    } else {
+        move_inside_errors<seen_light_storage::worked_out>(x, y, from, to);
+    }
+}
+
+// Away from the edges each row of the window is four pixels side by side and one more, each
+// worked out as moved_error and length do.
+template <seen_light_storage storage>
+void seen_errors::move_inside_errors(int x, int y, int from, int to) {
+    static_assert(blur_span == 5);
+    const lanes across{across_[0], across_[1], across_[2], across_[3]};
+    for (int dy = 0; dy < blur_span; ++dy) {
+        std::size_t p = static_cast<std::size_t>(y - blur_reach + dy) * width_ + (x - blur_reach);
+        lanes weight = across * down_[dy];
+        seen_lanes seen_from;
+        seen_lanes seen_to;
+        if constexpr (storage == seen_light_storage::kept) {
+            seen_from = {load(kept(from, 0) + p), load(kept(from, 1) + p), load(kept(from, 2) + p)};
+            seen_to = {load(kept(to, 0) + p), load(kept(to, 1) + p), load(kept(to, 2) + p)};
+        } else {
+            change_lanes m;
+            for (int entry = 0; entry < 9; ++entry) {
+                m.entry[entry] = load(change(entry) + p);
+            }
+            seen_from = m.seen(light_[from]);
+            seen_to = m.seen(light_[to]);
+        }
+        lanes ex = load(&error_x_[p]) + weight * (seen_to.x - seen_from.x);
+        lanes ey = load(&error_y_[p]) + weight * (seen_to.y - seen_from.y);
+        lanes ez = load(&error_z_[p]) + weight * (seen_to.z - seen_from.z);
+        lanes size = square_root(ex * ex + ey * ey + ez * ez);
+        std::memcpy(&error_x_[p], &ex, sizeof ex);
+        std::memcpy(&error_y_[p], &ey, sizeof ey);
+        std::memcpy(&error_z_[p], &ez, sizeof ez);
+        std::memcpy(&error_size_[p], &size, sizeof size);
+        std::size_t q = p + 4;
+        vec3 error = moved_error(q, across_[4] * down_[dy], from, to);
+        error_x_[q] = error[0];
+        error_y_[q] = error[1];
+        error_z_[q] = error[2];
+        error_size_[q] = length(error);
+    }
+}
+
 float seen_errors::window_gain(int x, int y, int current, int color) const {
     float gain = 0;
     for_window(x, y, [&](std::size_t p, float weight) {

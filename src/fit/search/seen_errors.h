@@ -51,14 +51,8 @@ public:
     /// pixel of its window, with the blur's weight there.
     template <typename Moved>
     void move(int x, int y, int from, int to, Moved moved) {
-        for_window(x, y, [&](std::size_t p, float weight) {
-            vec3 error = moved_error(p, weight, from, to);
-            error_x_[p] = error[0];
-            error_y_[p] = error[1];
-            error_z_[p] = error[2];
-            error_size_[p] = length(error);
-            moved(p, weight);
-        });
+        move_errors(x, y, from, to);
+        for_window(x, y, moved);
     }
 
 private:
@@ -90,6 +84,10 @@ private:
                 error_y_[p] + weight * (seen_to[1] - seen_from[1]),
                 error_z_[p] + weight * (seen_to[2] - seen_from[2])};
     }
+    /// The errors of pixel (x, y)'s window once it turns from `from` into `to`.
+    void move_errors(int x, int y, int from, int to);
+    template <seen_light_storage storage>
+    void move_inside_errors(int x, int y, int from, int to);
     float window_gain(int x, int y, int current, int color) const;
     template <seen_light_storage storage>
     float inside_swap_gain(int x, int y, int down, int a, int b) const;
