@@ -199,37 +199,59 @@ private:
     }
 
     // The sets of `picked` and one more candidate from `from` to `end`, reported in that
-    // order. Each set's cost adds its pixels in order, four sets side by side, so that the
-    // sums go on at once instead of one after the other.
+    // order. Each set's cost adds its pixels in order, up to four sets side by side, so that
+    // the sums go on at once instead of one after the other.
     void report_last(unsigned picked, int level, int from, int end) {
-        const float* nearest = m_nearest + level * m_size;
-        int k = from;
-        for (; k + 4 <= end; k += 4) {
-            const float* first = m_columns + k * m_size;
-            const float* second = first + m_size;
-            const float* third = second + m_size;
-            const float* fourth = third + m_size;
+        for (int k = from; k < end; k += 4) {
             std::array<float, 4> costs{};
-            for (std::size_t p = 0; p < m_size; ++p) {
-                costs[0] += std::min(nearest[p], first[p]);
-                costs[1] += std::min(nearest[p], second[p]);
-                costs[2] += std::min(nearest[p], third[p]);
-                costs[3] += std::min(nearest[p], fourth[p]);
+            switch (std::min(end - k, 4)) {
+                case 1:
+                    sum_nearest<1>(level, k, costs);
+                    break;
+                case 2:
+                    sum_nearest<2>(level, k, costs);
+                    break;
+                case 3:
+                    sum_nearest<3>(level, k, costs);
+                    break;
+                default:
+                    sum_nearest<4>(level, k, costs);
+                    break;
             }
-            for (int j = 0; j < 4; ++j) {
+            for (int j = 0; j < std::min(end - k, 4); ++j) {
                 add_mixes(picked, k + j, level);
                 report(picked | (1u << (k + j)), costs[j], level + 1);
             }
         }
-        for (; k < end; ++k) {
-            const float* distances = m_columns + k * m_size;
-            float cost = 0;
-            for (std::size_t p = 0; p < m_size; ++p) {
-                cost += std::min(nearest[p], distances[p]);
+    }
+
+    // The sums over the pixels of the nearest distance at `level` with candidates k to
+    // k + sets - 1 added, each in the pixels' order.
+    template <int sets>
+    void sum_nearest(int level, int k, std::array<float, 4>& costs) const {
+        const float* nearest = m_nearest + level * m_size;
+        const float* first = m_columns + k * m_size;
+        // Columns past the last set are not read.
+        const float* second = first + (sets > 1 ? m_size : 0);
+        const float* third = first + (sets > 2 ? 2 * m_size : 0);
+        const float* fourth = first + (sets > 3 ? 3 * m_size : 0);
+        float cost0 = 0;
+        float cost1 = 0;
+        float cost2 = 0;
+        float cost3 = 0;
+        for (std::size_t p = 0; p < m_size; ++p) {
+            cost0 += std::min(nearest[p], first[p]);
+            if constexpr (sets > 1) {
+                cost1 += std::min(nearest[p], second[p]);
             }
-            add_mixes(picked, k, level);
-            report(picked | (1u << k), cost, level + 1);
+            if constexpr (sets > 2) {
+                cost2 += std::min(nearest[p], third[p]);
+            }
+            if constexpr (sets > 3) {
+                cost3 += std::min(nearest[p], fourth[p]);
+            }
         }
+        costs = {cost0, cost1, cost2, cost3};
     }
 
     const pixel_group& m_group;
