@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "common/parallel_tasks.h"
 
@@ -48,6 +50,18 @@ struct change_lanes {
                 m[6] * l[0] + m[7] * l[1] + m[8] * l[2]};
     }
 };
+
+template <typename Step, int... k>
+void each_constant(Step step, std::integer_sequence<int, k...>) {
+    (step(std::integral_constant<int, k>{}), ...);
+}
+
+// Calls `step` with 0 to count - 1, each a constant of its own type: the calls are spelt out
+// one after the other, and arrays indexed by them stay in registers.
+template <int count, typename Step>
+void unrolled(Step step) {
+    each_constant(step, std::make_integer_sequence<int, count>{});
+}
 
 float sum_of(lanes v) {
     return (v[0] + v[1]) + (v[2] + v[3]);
@@ -266,13 +280,25 @@ float seen_errors::inside_swap_gain(int x, int y, int down, int a, int b) const 
     return sum_of(sum) + rest;
 }
 
-// Away from the edges each row of the window is four pixels side by side and one more.
-template <seen_light_storage storage>
+// Away from the edges each row of the window is four pixels side by side and one more. The
+// tried colours' work is spelt out for each count of them, so that their sums stay in
+// registers; each lane adds up as the pixel's own sum would.
+template <seen_light_storage storage, int count>
 std::array<float, 4> seen_errors::inside_gains(int x, int y, int current,
-                                               const std::array<int, 4>& tried, int count) const {
+                                               const std::array<int, 4>& tried) const {
     static_assert(blur_span == 5);
-    std::array<float, 4> out{};
-    std::array<lanes, 4> sums{};
+    auto each_tried = [](auto step) { unrolled<count>(step); };
+    // The planes of the current colour's light as seen (kept), then each tried colour's.
+    std::array<std::array<const float*, 3>, count + 1> planes{};
+    if constexpr (storage == seen_light_storage::kept) {
+        for (int channel = 0; channel < 3; ++channel) {
+            planes[0][channel] = kept(current, channel);
+            for (int k = 0; k < count; ++k) {
+                planes[k + 1][channel] = kept(tried[k], channel);
+            }
+        }
+    }
+    std::array<lanes, count> sums{};
     // The fifth column's terms, the tried colours side by side in the lanes.
     lanes lasts{};
     const lanes across{across_[0], across_[1], across_[2], across_[3]};
@@ -286,33 +312,41 @@ std::array<float, 4> seen_errors::inside_gains(int x, int y, int current,
         lanes ez = load(&error_z_[p]);
         lanes size = load(&error_size_[p]);
         change_lanes m;
-        auto seen_at = [&](int color) {
-            if constexpr (storage == seen_light_storage::kept) {
-                return seen_lanes{load(kept(color, 0) + p), load(kept(color, 1) + p),
-                                  load(kept(color, 2) + p)};
-            } else {
-                return m.seen(light_[color]);
-            }
-        };
         if constexpr (storage == seen_light_storage::worked_out) {
             for (int entry = 0; entry < 9; ++entry) {
                 m.entry[entry] = load(change(entry) + p);
             }
         }
-        seen_lanes from = seen_at(current);
-        for (int k = 0; k < count; ++k) {
-            seen_lanes to = seen_at(tried[k]);
+        // Colour `color`, the `index`th of the current one and the tried ones, at the
+        // row's first four pixels and at its fifth.
+        auto seen_at = [&](int index, int color) {
+            if constexpr (storage == seen_light_storage::kept) {
+                const auto& at = planes[index];
+                return seen_lanes{load(at[0] + p), load(at[1] + p), load(at[2] + p)};
+            } else {
+                return m.seen(light_[color]);
+            }
+        };
+        auto last_at = [&](int index, int color) {
+            if constexpr (storage == seen_light_storage::kept) {
+                const auto& at = planes[index];
+                return vec3{at[0][q], at[1][q], at[2][q]};
+            } else {
+                return seen(q, color);
+            }
+        };
+        seen_lanes from = seen_at(0, current);
+        each_tried([&](auto k) {
+            seen_lanes to = seen_at(k + 1, tried[k]);
             lanes mx = ex + weight * (to.x - from.x);
             lanes my = ey + weight * (to.y - from.y);
             lanes mz = ez + weight * (to.z - from.z);
             sums[k] += size - square_root(mx * mx + my * my + mz * mz);
-        }
+        });
         // Lanes without a tried colour take the current one: they change nothing.
-        vec3 last_from = seen(q, current);
+        vec3 last_from = last_at(0, current);
         std::array<vec3, 4> last_to{last_from, last_from, last_from, last_from};
-        for (int k = 0; k < count; ++k) {
-            last_to[k] = seen(q, tried[k]);
-        }
+        each_tried([&](auto k) { last_to[k] = last_at(k + 1, tried[k]); });
         auto last_lanes = [&](int channel) {
             return lanes{last_to[0][channel], last_to[1][channel], last_to[2][channel],
                          last_to[3][channel]} -
@@ -323,10 +357,24 @@ std::array<float, 4> seen_errors::inside_gains(int x, int y, int current,
         lanes mz = error_z_[q] + last_weight * last_lanes(2);
         lasts += error_size_[q] - square_root(mx * mx + my * my + mz * mz);
     }
-    for (int k = 0; k < count; ++k) {
-        out[k] = sum_of(sums[k]) + lasts[k];
-    }
+    std::array<float, 4> out{};
+    each_tried([&](auto k) { out[k] = sum_of(sums[k]) + lasts[k.value]; });
     return out;
+}
+
+template <seen_light_storage storage>
+std::array<float, 4> seen_errors::inside_gains(int x, int y, int current,
+                                               const std::array<int, 4>& tried, int count) const {
+    switch (count) {
+        case 1:
+            return inside_gains<storage, 1>(x, y, current, tried);
+        case 2:
+            return inside_gains<storage, 2>(x, y, current, tried);
+        case 3:
+            return inside_gains<storage, 3>(x, y, current, tried);
+        default:
+            return inside_gains<storage, 4>(x, y, current, tried);
+    }
 }
 
 }  // namespace zarnit

@@ -94,6 +94,9 @@ private:
     template <seen_light_storage storage>
     std::array<float, 4> inside_gains(int x, int y, int current, const std::array<int, 4>& tried,
                                       int count) const;
+    template <seen_light_storage storage, int count>
+    std::array<float, 4> inside_gains(int x, int y, int current,
+                                      const std::array<int, 4>& tried) const;
 
     template <typename Visit>
     void for_window(int x, int y, Visit visit) const {
