@@ -201,9 +201,12 @@ float seen_errors::swap_gain(int x, int y, int x2, int y2, int a, int b) const {
     bool inside = x >= blur_reach && x + 1 + blur_reach < width_ && y >= blur_reach &&
                   y + 1 + blur_reach < height_;
     if (inside && x2 - x + down == 1) {
-        return storage_ == seen_light_storage::kept
-                   ? inside_swap_gain<seen_light_storage::kept>(x, y, down, a, b)
-                   : inside_swap_gain<seen_light_storage::worked_out>(x, y, down, a, b);
+        if (storage_ == seen_light_storage::kept) {
+            return down == 0 ? inside_swap_gain<seen_light_storage::kept, 0>(x, y, a, b)
+                             : inside_swap_gain<seen_light_storage::kept, 1>(x, y, a, b);
+        }
+        return down == 0 ? inside_swap_gain<seen_light_storage::worked_out, 0>(x, y, a, b)
+                         : inside_swap_gain<seen_light_storage::worked_out, 1>(x, y, a, b);
     }
     auto weight_at = [&](int dx, int dy) {
         if (std::abs(dx) > blur_reach || std::abs(dy) > blur_reach) {
@@ -243,12 +246,20 @@ std::array<float, 4> seen_errors::gains(int x, int y, int current, const std::ar
 }
 
 // Away from the edges each row of the two windows is four pixels side by side and one or
-// two more.
-template <seen_light_storage storage>
-float seen_errors::inside_swap_gain(int x, int y, int down, int a, int b) const {
+// two more. Spelt out for each direction, with the planes of both colours found once.
+template <seen_light_storage storage, int down>
+float seen_errors::inside_swap_gain(int x, int y, int a, int b) const {
     const auto& weights = swap_weights_[down];
-    int rows = blur_span + down;
-    int columns = blur_span + 1 - down;
+    constexpr int rows = blur_span + down;
+    constexpr int columns = blur_span + 1 - down;
+    std::array<const float*, 3> a_planes{};
+    std::array<const float*, 3> b_planes{};
+    if constexpr (storage == seen_light_storage::kept) {
+        for (int channel = 0; channel < 3; ++channel) {
+            a_planes[channel] = kept(a, channel);
+            b_planes[channel] = kept(b, channel);
+        }
+    }
     lanes sum{};
     float rest = 0;
     for (int row = 0; row < rows; ++row) {
@@ -258,8 +269,8 @@ float seen_errors::inside_swap_gain(int x, int y, int down, int a, int b) const 
         seen_lanes from;
         seen_lanes to;
         if constexpr (storage == seen_light_storage::kept) {
-            from = {load(kept(a, 0) + p), load(kept(a, 1) + p), load(kept(a, 2) + p)};
-            to = {load(kept(b, 0) + p), load(kept(b, 1) + p), load(kept(b, 2) + p)};
+            from = {load(a_planes[0] + p), load(a_planes[1] + p), load(a_planes[2] + p)};
+            to = {load(b_planes[0] + p), load(b_planes[1] + p), load(b_planes[2] + p)};
         } else {
             change_lanes m;
             for (int entry = 0; entry < 9; ++entry) {
@@ -274,7 +285,20 @@ float seen_errors::inside_swap_gain(int x, int y, int down, int a, int b) const 
         sum += load(&error_size_[p]) - square_root(mx * mx + my * my + mz * mz);
         for (int column = 4; column < columns; ++column) {
             std::size_t q = p + column;
-            rest += error_size_[q] - length(moved_error(q, w[column], a, b));
+            vec3 seen_from;
+            vec3 seen_to;
+            if constexpr (storage == seen_light_storage::kept) {
+                seen_from = {a_planes[0][q], a_planes[1][q], a_planes[2][q]};
+                seen_to = {b_planes[0][q], b_planes[1][q], b_planes[2][q]};
+            } else {
+                seen_from = seen(q, a);
+                seen_to = seen(q, b);
+            }
+            // As moved_error and length work it out.
+            vec3 error{error_x_[q] + w[column] * (seen_to[0] - seen_from[0]),
+                       error_y_[q] + w[column] * (seen_to[1] - seen_from[1]),
+                       error_z_[q] + w[column] * (seen_to[2] - seen_from[2])};
+            rest += error_size_[q] - length(error);
         }
     }
     return sum_of(sum) + rest;

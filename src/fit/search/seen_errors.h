@@ -89,8 +89,8 @@ private:
     template <seen_light_storage storage>
     void move_inside_errors(int x, int y, int from, int to);
     float window_gain(int x, int y, int current, int color) const;
-    template <seen_light_storage storage>
-    float inside_swap_gain(int x, int y, int down, int a, int b) const;
+    template <seen_light_storage storage, int down>
+    float inside_swap_gain(int x, int y, int a, int b) const;
     template <seen_light_storage storage>
     std::array<float, 4> inside_gains(int x, int y, int current, const std::array<int, 4>& tried,
                                       int count) const;
