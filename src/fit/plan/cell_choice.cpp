@@ -4,10 +4,31 @@
 #include <bit>
 #include <limits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "common/error.h"
 
 namespace zarnit {
 namespace {
+
+// further[p] = std::min(nearest[p], distances[p]) for every p below `size`, four at a time
+// where the machine has vector registers: its minimum takes the second operand unless the
+// first is less, as std::min with the operands swapped does.
+void nearest_of_both(const float* nearest, const float* distances, float* further,
+                     std::size_t size) {
+    std::size_t p = 0;
+#if defined(__SSE__)
+    for (; p + 4 <= size; p += 4) {
+        _mm_storeu_ps(further + p,
+                      _mm_min_ps(_mm_loadu_ps(distances + p), _mm_loadu_ps(nearest + p)));
+    }
+#endif
+    for (; p < size; ++p) {
+        further[p] = std::min(nearest[p], distances[p]);
+    }
+}
 
 float segment_distance(lab m, lab a, lab b) {
     float abl = b.l - a.l;
@@ -183,16 +204,12 @@ private:
             unsigned next = picked | (1u << k);
             add_mixes(picked, k, level);
             float cost = 0;
+            nearest_of_both(nearest, distances, further, m_size);
             if (m_every_size) {
                 for (std::size_t p = 0; p < m_size; ++p) {
-                    further[p] = std::min(nearest[p], distances[p]);
                     cost += further[p];
                 }
                 report(next, cost, level + 1);
-            } else {
-                for (std::size_t p = 0; p < m_size; ++p) {
-                    further[p] = std::min(nearest[p], distances[p]);
-                }
             }
             extend(next, level + 1, extra - 1, k + 1);
         }
