@@ -196,8 +196,8 @@ private:
             for (int y = from; y < to; ++y) {
                 std::uint8_t* out = &next_active_[static_cast<std::size_t>(y) * width_];
                 std::fill(out, out + width_, 0);
-                for (int py = std::max(y - 2 * reach, 0); py <= std::min(y + 2 * reach, height_ - 1);
-                     ++py) {
+                for (int py = std::max(y - 2 * reach, 0);
+                     py <= std::min(y + 2 * reach, height_ - 1); ++py) {
                     const std::uint8_t* row = &near_change_[static_cast<std::size_t>(py) * width_];
                     for (int x = 0; x < width_; ++x) {
                         out[x] |= row[x];
