@@ -130,6 +130,9 @@ public:
                       shown_.begin() + static_cast<std::ptrdiff_t>(from) * width_);
         });
         errors_.emplace(width_, height_, across_, down_, light_, storage);
+        for (const color_subset& region : plan_.regions) {
+            region_masks_.push_back(region.mask());
+        }
         active_.assign(shown_.size(), 1);
         next_active_.assign(shown_.size(), 0);
         changed_.assign(shown_.size(), 0);
@@ -232,8 +235,8 @@ private:
     void find_needed_colors() {
         std::vector<std::uint16_t> own(logical_.size());
         for (std::size_t i = 0; i < own.size(); ++i) {
-            own[i] = static_cast<std::uint16_t>(plan_.regions[plan_.region_of[i]].mask() |
-                                                1u << logical_[i]);
+            own[i] =
+                static_cast<std::uint16_t>(region_masks_[plan_.region_of[i]] | 1u << logical_[i]);
         }
         std::vector<std::uint16_t> across(own.size());
         needed_.assign(own.size(), 0);
@@ -359,7 +362,7 @@ private:
     }
 
     bool allows(std::size_t q, int color) const {
-        return (plan_.regions[plan_.region_of[q]].mask() >> color) & 1u;
+        return (region_masks_[plan_.region_of[q]] >> color) & 1u;
     }
 
     // Swaps the pixel's colour with its right or lower neighbour's where that wins clearly.
@@ -418,6 +421,7 @@ private:
     std::vector<std::uint8_t> changed_;      ///< pixels changed in this scan
     std::vector<std::uint8_t> near_change_;  ///< pixels up to 2 * reach across from a change
     std::vector<float> lightness_weight_;  ///< per pixel; empty when all are 1
+    std::vector<std::uint16_t> region_masks_;  ///< each region's colours, a bit per colour
 };
 
 }  // namespace
