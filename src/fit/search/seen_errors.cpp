@@ -1,6 +1,7 @@
 #include "fit/search/seen_errors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,11 @@ seen_errors::seen_errors(int width, int height, const blur_weights& across,
             std::fill(planes, planes + 3 * pixels_, 0.0f);
         });
     }
+    for (int c = 0; c < 16; ++c) {
+        for (int channel = 0; channel < 3; ++channel) {
+            light_by_channel_[channel][c] = light_[c][channel];
+        }
+    }
     for (int down = 0; down < 2; ++down) {
         for (int row = 0; row <= blur_span; ++row) {
             for (int column = 0; column <= blur_span; ++column) {
@@ -110,13 +116,22 @@ seen_errors::seen_errors(int width, int height, const blur_weights& across,
 void seen_errors::measure(std::size_t i, const mat3& change, const vec3& difference,
                           std::uint16_t colors) {
     if (storage_ == seen_light_storage::kept) {
-        for (int c = 0; c < 16; ++c) {
-            if (!(colors & (1u << c))) {
-                continue;
+        // Every colour's light as seen, four colours to the lanes, each worked out as `times`
+        // does; then the colours asked for are kept.
+        std::array<std::array<float, 16>, 3> seen_here;
+        for (int row = 0; row < 3; ++row) {
+            for (int group = 0; group < 16; group += 4) {
+                lanes v = change[3 * row] * load(&light_by_channel_[0][group]) +
+                          change[3 * row + 1] * load(&light_by_channel_[1][group]) +
+                          change[3 * row + 2] * load(&light_by_channel_[2][group]);
+                std::memcpy(&seen_here[row][group], &v, sizeof v);
             }
-            vec3 v = times(change, light_[c]);
+        }
+        for (unsigned rest = colors; rest != 0; rest &= rest - 1) {
+            int c = std::countr_zero(rest);
             for (int channel = 0; channel < 3; ++channel) {
-                seen_.get()[(static_cast<std::size_t>(c) * 3 + channel) * pixels_ + i] = v[channel];
+                seen_.get()[(static_cast<std::size_t>(c) * 3 + channel) * pixels_ + i] =
+                    seen_here[channel][c];
             }
         }
     } else {

@@ -121,6 +121,7 @@ private:
     blur_weights across_;
     blur_weights down_;
     std::array<vec3, 16> light_;
+    std::array<std::array<float, 16>, 3> light_by_channel_{};  ///< the same, a channel a row
     seen_light_storage storage_;
     /// kept: 16 colours x 3 channels planes, zeroed on all threads (12 MB for a 320 x 200
     /// interlaced picture)
