@@ -152,8 +152,10 @@ public:
             measure_errors();
             std::fill(active_.begin(), active_.end(), 1);
         }
-        std::vector<std::vector<std::size_t>> changes(bands_.size());
-        auto search_rows = [&](std::size_t band, int from, int to) {
+        // Each task marks the pixels it changes, all in its own rows, and counts them.
+        std::vector<int> changes(2 * bands_.size());
+        auto search_rows = [&](std::size_t task, int from, int to) {
+            int changed = 0;
             for (int y = from; y < to; ++y) {
                 for (int x = 0; x < width_; ++x) {
                     std::size_t q = static_cast<std::size_t>(y) * width_ + x;
@@ -161,23 +163,23 @@ public:
                         continue;
                     }
                     if (improve(x, y)) {
-                        changes[band].push_back(q);
+                        changed_[q] = 1;
+                        changed += 1;
                     } else if (auto other = swap_with_neighbour(x, y, to)) {
-                        changes[band].push_back(q);
-                        changes[band].push_back(*other);
+                        changed_[q] = 1;
+                        changed_[*other] = 1;
+                        changed += 2;
                     }
                 }
             }
+            changes[task] = changed;
         };
         int count = static_cast<int>(bands_.size());
         run_tasks(count, [&](int i) { search_rows(i, bands_[i].start, bands_[i].settle); });
-        run_tasks(count, [&](int i) { search_rows(i, bands_[i].settle, bands_[i].end); });
+        run_tasks(count, [&](int i) { search_rows(count + i, bands_[i].settle, bands_[i].end); });
         int changed = 0;
-        for (const auto& band : changes) {
-            for (std::size_t q : band) {
-                changed_[q] = 1;
-            }
-            changed += static_cast<int>(band.size());
+        for (int band_changes : changes) {
+            changed += band_changes;
         }
         mark_around_changes();
         active_.swap(next_active_);
