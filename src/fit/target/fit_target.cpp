@@ -85,7 +85,7 @@ void find_nearest(fit_target& target) {
         }
         target.nearest[i] = static_cast<std::uint8_t>(best);
         if (keep) {
-            target.distance_table[i] = d;
+            target.distance_table[i].to = d;
         }
     });
 }
