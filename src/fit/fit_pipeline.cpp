@@ -280,7 +280,7 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
             wanted = std::vector<lab>{};
             // A small picture's table of distances serves the planning; later stages work
             // distances out as a large picture's do.
-            result.target.distance_table = std::vector<std::array<float, 16>>{};
+            result.target.distance_table = std::vector<palette_distances>{};
             refine_for_blur(result.target, g, result.plan, result.logical,
                             search_rounds(options.mode), calm_for(options.mode, options.calm));
         }

@@ -10,8 +10,10 @@
 #include "cells/colorset.h"
 #include "color/blurred_error.h"
 #include "color/palette.h"
+#include "common/parallel_tasks.h"
 #include "fit/fit_conversion.h"
 #include "support/synthetic_pictures.h"
+#include "support/test_support.h"
 
 namespace zarnit {
 namespace {
@@ -153,6 +155,21 @@ TEST_P(FitEveryMode, OutputPixelsArePaletteColoursAtTheModesSize) {
                       result.zarnit_picture.at(x / (GetParam().halve_width ? 2 : 1), y));
         }
     }
+}
+
+TEST_P(FitEveryMode, GivesTheSameResultOnOneThreadAsOnMany) {
+    // Shared colours, planning, the search's bands and its marking all run side by side.
+    rgb_image photo = testing_support::photo_like_picture(320, 200, 5);
+    fit_options options = options_for(GetParam(), dither_kind::floyd_steinberg);
+    auto fitted_on = [&](int threads) {
+        task_thread_limit limit(threads);
+        return fit_picture(photo, options);
+    };
+    fit_result alone = fitted_on(1);
+    fit_result shared = fitted_on(4);
+    EXPECT_EQ(shared.logical, alone.logical);
+    EXPECT_EQ(shared.plan.shared_colors, alone.plan.shared_colors);
+    EXPECT_EQ(shared.zarnit_colors, alone.zarnit_colors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FitEveryMode, testing::ValuesIn(all_modes),

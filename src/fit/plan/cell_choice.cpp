@@ -4,10 +4,31 @@
 #include <bit>
 #include <limits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "common/error.h"
 
 namespace zarnit {
 namespace {
+
+// further[p] = std::min(nearest[p], distances[p]) for every p below `size`, four at a time
+// where the machine has vector registers: its minimum takes the second operand unless the
+// first is less, as std::min with the operands swapped does.
+void nearest_of_both(const float* nearest, const float* distances, float* further,
+                     std::size_t size) {
+    std::size_t p = 0;
+#if defined(__SSE__)
+    for (; p + 4 <= size; p += 4) {
+        _mm_storeu_ps(further + p,
+                      _mm_min_ps(_mm_loadu_ps(distances + p), _mm_loadu_ps(nearest + p)));
+    }
+#endif
+    for (; p < size; ++p) {
+        further[p] = std::min(nearest[p], distances[p]);
+    }
+}
 
 float segment_distance(lab m, lab a, lab b) {
     float abl = b.l - a.l;
@@ -174,31 +195,80 @@ private:
         const float* nearest = m_nearest + level * m_size;
         float* further = m_nearest + (level + 1) * m_size;
         int end = m_every_size ? m_count : m_count + 1 - extra;
+        if (extra == 1) {
+            report_last(picked, level, from, end);
+            return;
+        }
         for (int k = from; k < end; ++k) {
             const float* distances = m_columns + k * m_size;
             unsigned next = picked | (1u << k);
             add_mixes(picked, k, level);
             float cost = 0;
-            if (extra == 1) {
-                for (std::size_t p = 0; p < m_size; ++p) {
-                    cost += std::min(nearest[p], distances[p]);
-                }
-                report(next, cost, level + 1);
-                continue;
-            }
+            nearest_of_both(nearest, distances, further, m_size);
             if (m_every_size) {
                 for (std::size_t p = 0; p < m_size; ++p) {
-                    further[p] = std::min(nearest[p], distances[p]);
                     cost += further[p];
                 }
                 report(next, cost, level + 1);
-            } else {
-                for (std::size_t p = 0; p < m_size; ++p) {
-                    further[p] = std::min(nearest[p], distances[p]);
-                }
             }
             extend(next, level + 1, extra - 1, k + 1);
         }
+    }
+
+    // The sets of `picked` and one more candidate from `from` to `end`, reported in that
+    // order. Each set's cost adds its pixels in order, up to four sets side by side, so that
+    // the sums go on at once instead of one after the other.
+    void report_last(unsigned picked, int level, int from, int end) {
+        for (int k = from; k < end; k += 4) {
+            std::array<float, 4> costs{};
+            switch (std::min(end - k, 4)) {
+                case 1:
+                    sum_nearest<1>(level, k, costs);
+                    break;
+                case 2:
+                    sum_nearest<2>(level, k, costs);
+                    break;
+                case 3:
+                    sum_nearest<3>(level, k, costs);
+                    break;
+                default:
+                    sum_nearest<4>(level, k, costs);
+                    break;
+            }
+            for (int j = 0; j < std::min(end - k, 4); ++j) {
+                add_mixes(picked, k + j, level);
+                report(picked | (1u << (k + j)), costs[j], level + 1);
+            }
+        }
+    }
+
+    // The sums over the pixels of the nearest distance at `level` with candidates k to
+    // k + sets - 1 added, each in the pixels' order.
+    template <int sets>
+    void sum_nearest(int level, int k, std::array<float, 4>& costs) const {
+        const float* nearest = m_nearest + level * m_size;
+        const float* first = m_columns + k * m_size;
+        // Columns past the last set are not read.
+        const float* second = first + (sets > 1 ? m_size : 0);
+        const float* third = first + (sets > 2 ? 2 * m_size : 0);
+        const float* fourth = first + (sets > 3 ? 3 * m_size : 0);
+        float cost0 = 0;
+        float cost1 = 0;
+        float cost2 = 0;
+        float cost3 = 0;
+        for (std::size_t p = 0; p < m_size; ++p) {
+            cost0 += std::min(nearest[p], first[p]);
+            if constexpr (sets > 1) {
+                cost1 += std::min(nearest[p], second[p]);
+            }
+            if constexpr (sets > 2) {
+                cost2 += std::min(nearest[p], third[p]);
+            }
+            if constexpr (sets > 3) {
+                cost3 += std::min(nearest[p], fourth[p]);
+            }
+        }
+        costs = {cost0, cost1, cost2, cost3};
     }
 
     const pixel_group& m_group;

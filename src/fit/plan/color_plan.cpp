@@ -78,8 +78,10 @@ std::vector<std::vector<candidate_group>> choice_groups(const fit_target& target
                                                         const fit_geometry& geometry,
                                                         fit_mode mode) {
     cell_layout cells = cells_of(target, geometry);
-    std::vector<std::vector<candidate_group>> groups;
-    for (int row = 0; row < cells.rows; ++row) {
+    std::vector<std::vector<candidate_group>> groups(static_cast<std::size_t>(cells.rows) *
+                                                     cells.columns);
+    // A row of cells to a task: each cell's groups have their place fixed beforehand.
+    run_tasks(cells.rows, [&](int row) {
         for (int column = 0; column < cells.columns; ++column) {
             std::vector<pixel_group> parts;
             if (geometry.interlaced) {
@@ -92,9 +94,9 @@ std::vector<std::vector<candidate_group>> choice_groups(const fit_target& target
                 auto candidates = candidate_colors(target, part, cell_candidates, 0);
                 cell.push_back(candidate_group{std::move(part), std::move(candidates)});
             }
-            groups.push_back(std::move(cell));
+            groups[static_cast<std::size_t>(row) * cells.columns + column] = std::move(cell);
         }
-    }
+    });
     return groups;
 }
 

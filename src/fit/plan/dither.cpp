@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace zarnit {
 namespace {
@@ -20,6 +25,58 @@ int nearest_allowed(lab want, const color_subset& set, const std::array<lab, 16>
         if (d < best_distance) {
             best_distance = d;
             best = set.colors[i];
+        }
+    }
+    return best;
+}
+
+// A region's colours a channel at a time, side by side in four lanes (the compiler maps them
+// onto the machine's vector registers), for error diffusion's many nearest colours.
+using lanes = float __attribute__((vector_size(16)));
+
+lanes square_root(lanes v) {
+#if defined(__SSE__)
+    return reinterpret_cast<lanes>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+#else
+    return lanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+struct region_lanes {
+    lanes l{};
+    lanes a{};
+    lanes b{};
+    color_subset set;
+};
+
+std::vector<region_lanes> lanes_of(const color_plan& plan, const std::array<lab, 16>& colors) {
+    std::vector<region_lanes> out(plan.regions.size());
+    for (std::size_t r = 0; r < out.size(); ++r) {
+        const color_subset& set = plan.regions[r];
+        out[r].set = set;
+        for (int i = 0; i < set.count; ++i) {
+            out[r].l[i] = colors[set.colors[i]].l;
+            out[r].a[i] = colors[set.colors[i]].a;
+            out[r].b[i] = colors[set.colors[i]].b;
+        }
+    }
+    return out;
+}
+
+// As nearest_allowed: each lane's distance is delta_e76's, and the first of the least wins.
+int nearest_in(lab want, const region_lanes& region) {
+    lanes dl = want.l - region.l;
+    lanes da = want.a - region.a;
+    lanes db = want.b - region.b;
+    lanes distances = square_root(dl * dl + da * da + db * db);
+    std::array<float, 4> d;
+    std::memcpy(d.data(), &distances, sizeof d);
+    int best = region.set.colors[0];
+    float best_distance = std::numeric_limits<float>::max();
+    for (int i = 0; i < region.set.count; ++i) {
+        if (d[i] < best_distance) {
+            best_distance = d[i];
+            best = region.set.colors[i];
         }
     }
     return best;
@@ -43,6 +100,7 @@ std::vector<std::uint8_t> diffuse(const fit_target& target, const color_plan& pl
                                   dither_kind kind, std::vector<lab>* wanted) {
     const auto& colors = target.colors;
     auto taps = kernel_of(kind);
+    const std::vector<region_lanes> regions = lanes_of(plan, colors);
     std::vector<lab> carried(target.pixels.size());
     std::vector<std::uint8_t> out(target.pixels.size());
     if (wanted != nullptr) {
@@ -56,16 +114,21 @@ std::vector<std::uint8_t> diffuse(const fit_target& target, const color_plan& pl
             int i = target.index(x, y);
             lab want = target.pixels[i];
             lab e = carried[i];
-            float size = std::sqrt(e.l * e.l + e.a * e.a + e.b * e.b);
-            if (size > max_carried_error) {
-                float s = max_carried_error / size;
-                e = lab{e.l * s, e.a * s, e.b * s};
+            float squared = e.l * e.l + e.a * e.a + e.b * e.b;
+            // The square root of at most 24 squared is at most 24: only a larger error needs
+            // its size.
+            if (squared > max_carried_error * max_carried_error) {
+                float size = std::sqrt(squared);
+                if (size > max_carried_error) {
+                    float s = max_carried_error / size;
+                    e = lab{e.l * s, e.a * s, e.b * s};
+                }
             }
             want = lab{want.l + e.l, want.a + e.a, want.b + e.b};
             if (wanted != nullptr) {
                 (*wanted)[i] = want;
             }
-            int color = nearest_allowed(want, plan.regions[plan.region_of[i]], colors);
+            int color = nearest_in(want, regions[plan.region_of[i]]);
             out[i] = static_cast<std::uint8_t>(color);
             lab error{want.l - colors[color].l, want.a - colors[color].a, want.b - colors[color].b};
             for (const diffusion_tap& tap : taps) {

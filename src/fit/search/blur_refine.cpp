@@ -130,8 +130,13 @@ public:
                       shown_.begin() + static_cast<std::ptrdiff_t>(from) * width_);
         });
         errors_.emplace(width_, height_, across_, down_, light_, storage);
+        for (const color_subset& region : plan_.regions) {
+            region_masks_.push_back(region.mask());
+        }
         active_.assign(shown_.size(), 1);
         next_active_.assign(shown_.size(), 0);
+        changed_.assign(shown_.size(), 0);
+        near_change_.assign(shown_.size(), 0);
         if (storage == seen_light_storage::kept) {
             find_needed_colors();
         }
@@ -147,8 +152,10 @@ public:
             measure_errors();
             std::fill(active_.begin(), active_.end(), 1);
         }
-        std::vector<std::vector<std::size_t>> changes(bands_.size());
-        auto search_rows = [&](std::size_t band, int from, int to) {
+        // Each task marks the pixels it changes, all in its own rows, and counts them.
+        std::vector<int> changes(2 * bands_.size());
+        auto search_rows = [&](std::size_t task, int from, int to) {
+            int changed = 0;
             for (int y = from; y < to; ++y) {
                 for (int x = 0; x < width_; ++x) {
                     std::size_t q = static_cast<std::size_t>(y) * width_ + x;
@@ -156,40 +163,73 @@ public:
                         continue;
                     }
                     if (improve(x, y)) {
-                        changes[band].push_back(q);
+                        changed_[q] = 1;
+                        changed += 1;
                     } else if (auto other = swap_with_neighbour(x, y, to)) {
-                        changes[band].push_back(q);
-                        changes[band].push_back(*other);
+                        changed_[q] = 1;
+                        changed_[*other] = 1;
+                        changed += 2;
                     }
                 }
             }
+            changes[task] = changed;
         };
         int count = static_cast<int>(bands_.size());
         run_tasks(count, [&](int i) { search_rows(i, bands_[i].start, bands_[i].settle); });
-        run_tasks(count, [&](int i) { search_rows(i, bands_[i].settle, bands_[i].end); });
-        std::fill(next_active_.begin(), next_active_.end(), 0);
+        run_tasks(count, [&](int i) { search_rows(count + i, bands_[i].settle, bands_[i].end); });
         int changed = 0;
-        for (const auto& band : changes) {
-            for (std::size_t q : band) {
-                mark_around(static_cast<int>(q % width_), static_cast<int>(q / width_));
-            }
-            changed += static_cast<int>(band.size());
+        for (int band_changes : changes) {
+            changed += band_changes;
         }
+        mark_around_changes();
         active_.swap(next_active_);
         return changed;
     }
 
 private:
     // A change alters the error of the pixels in its window, and so what every pixel whose
-    // window overlaps it could gain.
-    void mark_around(int x, int y) {
-        for (int py = std::max(y - 2 * reach, 0); py <= std::min(y + 2 * reach, height_ - 1);
-             ++py) {
-            for (int px = std::max(x - 2 * reach, 0); px <= std::min(x + 2 * reach, width_ - 1);
-                 ++px) {
-                next_active_[static_cast<std::size_t>(py) * width_ + px] = 1;
+    // window overlaps it could gain: the pixels up to 2 * reach away from a changed one, each
+    // way, are worth trying next. Marked across the rows, then down, a band of rows at a
+    // time.
+    void mark_around_changes() {
+        in_bands(bands_, [&](int from, int to) {
+            for (int y = from; y < to; ++y) {
+                mark_across(y);
+            }
+        });
+        in_bands(bands_, [&](int from, int to) {
+            for (int y = from; y < to; ++y) {
+                std::uint8_t* out = &next_active_[static_cast<std::size_t>(y) * width_];
+                std::fill(out, out + width_, 0);
+                for (int py = std::max(y - 2 * reach, 0);
+                     py <= std::min(y + 2 * reach, height_ - 1); ++py) {
+                    const std::uint8_t* row = &near_change_[static_cast<std::size_t>(py) * width_];
+                    for (int x = 0; x < width_; ++x) {
+                        out[x] |= row[x];
+                    }
+                }
+            }
+        });
+    }
+
+    // Row y of `near_change_`: 1 where a pixel of row y up to 2 * reach away changed. Clears
+    // the row's changes for the next scan.
+    void mark_across(int y) {
+        std::uint8_t* row = &changed_[static_cast<std::size_t>(y) * width_];
+        std::uint8_t* out = &near_change_[static_cast<std::size_t>(y) * width_];
+        int last = -4 * reach - 1;  // the last changed pixel up to x + 2 * reach, none at first
+        for (int x = 0; x < std::min(2 * reach, width_); ++x) {
+            if (row[x]) {
+                last = x;
             }
         }
+        for (int x = 0; x < width_; ++x) {
+            if (x + 2 * reach < width_ && row[x + 2 * reach]) {
+                last = x + 2 * reach;
+            }
+            out[x] = last >= x - 2 * reach ? 1 : 0;
+        }
+        std::fill(row, row + width_, 0);
     }
 
     // A pixel's light is asked for, as seen there, in the colours that the pixels whose
@@ -197,8 +237,8 @@ private:
     void find_needed_colors() {
         std::vector<std::uint16_t> own(logical_.size());
         for (std::size_t i = 0; i < own.size(); ++i) {
-            own[i] = static_cast<std::uint16_t>(plan_.regions[plan_.region_of[i]].mask() |
-                                                1u << logical_[i]);
+            own[i] =
+                static_cast<std::uint16_t>(region_masks_[plan_.region_of[i]] | 1u << logical_[i]);
         }
         std::vector<std::uint16_t> across(own.size());
         needed_.assign(own.size(), 0);
@@ -324,7 +364,7 @@ private:
     }
 
     bool allows(std::size_t q, int color) const {
-        return (plan_.regions[plan_.region_of[q]].mask() >> color) & 1u;
+        return (region_masks_[plan_.region_of[q]] >> color) & 1u;
     }
 
     // Swaps the pixel's colour with its right or lower neighbour's where that wins clearly.
@@ -380,7 +420,10 @@ private:
     std::vector<std::uint16_t> needed_;  ///< where light is kept: per pixel, the colours asked
     std::vector<std::uint8_t> active_;   ///< pixels worth trying in this scan
     std::vector<std::uint8_t> next_active_;
+    std::vector<std::uint8_t> changed_;      ///< pixels changed in this scan
+    std::vector<std::uint8_t> near_change_;  ///< pixels up to 2 * reach across from a change
     std::vector<float> lightness_weight_;  ///< per pixel; empty when all are 1
+    std::vector<std::uint16_t> region_masks_;  ///< each region's colours, a bit per colour
 };
 
 }  // namespace

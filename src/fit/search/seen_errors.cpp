@@ -1,9 +1,14 @@
 #include "fit/search/seen_errors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "common/parallel_tasks.h"
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -47,6 +52,18 @@ struct change_lanes {
     }
 };
 
+template <typename Step, int... k>
+void each_constant(Step step, std::integer_sequence<int, k...>) {
+    (step(std::integral_constant<int, k>{}), ...);
+}
+
+// Calls `step` with 0 to count - 1, each a constant of its own type: the calls are spelt out
+// one after the other, and arrays indexed by them stay in registers.
+template <int count, typename Step>
+void unrolled(Step step) {
+    each_constant(step, std::make_integer_sequence<int, count>{});
+}
+
 float sum_of(lanes v) {
     return (v[0] + v[1]) + (v[2] + v[3]);
 }
@@ -63,12 +80,25 @@ seen_errors::seen_errors(int width, int height, const blur_weights& across,
       down_(down),
       light_(light),
       storage_(storage),
-      seen_(storage == seen_light_storage::kept ? 16 * 3 * pixels_ : 0),
       change_(storage == seen_light_storage::worked_out ? 9 * pixels_ : 0),
       error_x_(pixels_),
       error_y_(pixels_),
       error_z_(pixels_),
       error_size_(pixels_) {
+    if (storage == seen_light_storage::kept) {
+        // Each colour's planes are zeroed by a task of their own, so that the memory is
+        // first touched on every thread.
+        seen_.reset(new float[16 * 3 * pixels_]);
+        run_tasks(16, [&](int color) {
+            float* planes = seen_.get() + static_cast<std::size_t>(color) * 3 * pixels_;
+            std::fill(planes, planes + 3 * pixels_, 0.0f);
+        });
+    }
+    for (int c = 0; c < 16; ++c) {
+        for (int channel = 0; channel < 3; ++channel) {
+            light_by_channel_[channel][c] = light_[c][channel];
+        }
+    }
     for (int down = 0; down < 2; ++down) {
         for (int row = 0; row <= blur_span; ++row) {
             for (int column = 0; column <= blur_span; ++column) {
@@ -86,13 +116,22 @@ seen_errors::seen_errors(int width, int height, const blur_weights& across,
 void seen_errors::measure(std::size_t i, const mat3& change, const vec3& difference,
                           std::uint16_t colors) {
     if (storage_ == seen_light_storage::kept) {
-        for (int c = 0; c < 16; ++c) {
-            if (!(colors & (1u << c))) {
-                continue;
+        // Every colour's light as seen, four colours to the lanes, each worked out as `times`
+        // does; then the colours asked for are kept.
+        std::array<std::array<float, 16>, 3> seen_here;
+        for (int row = 0; row < 3; ++row) {
+            for (int group = 0; group < 16; group += 4) {
+                lanes v = change[3 * row] * load(&light_by_channel_[0][group]) +
+                          change[3 * row + 1] * load(&light_by_channel_[1][group]) +
+                          change[3 * row + 2] * load(&light_by_channel_[2][group]);
+                std::memcpy(&seen_here[row][group], &v, sizeof v);
             }
-            vec3 v = times(change, light_[c]);
+        }
+        for (unsigned rest = colors; rest != 0; rest &= rest - 1) {
+            int c = std::countr_zero(rest);
             for (int channel = 0; channel < 3; ++channel) {
-                seen_[(static_cast<std::size_t>(c) * 3 + channel) * pixels_ + i] = v[channel];
+                seen_.get()[(static_cast<std::size_t>(c) * 3 + channel) * pixels_ + i] =
+                    seen_here[channel][c];
             }
         }
     } else {
@@ -105,6 +144,63 @@ void seen_errors::measure(std::size_t i, const mat3& change, const vec3& differe
     error_y_[i] = error[1];
     error_z_[i] = error[2];
     error_size_[i] = length(error);
+}
+
+void seen_errors::move_errors(int x, int y, int from, int to) {
+    bool inside =
+        x >= blur_reach && x + blur_reach < width_ && y >= blur_reach && y + blur_reach < height_;
+    if (!inside) {
+        for_window(x, y, [&](std::size_t p, float weight) {
+            vec3 error = moved_error(p, weight, from, to);
+            error_x_[p] = error[0];
+            error_y_[p] = error[1];
+            error_z_[p] = error[2];
+            error_size_[p] = length(error);
+        });
+    } else if (storage_ == seen_light_storage::kept) {
+        move_inside_errors<seen_light_storage::kept>(x, y, from, to);
+    } else {
+        move_inside_errors<seen_light_storage::worked_out>(x, y, from, to);
+    }
+}
+
+// Away from the edges each row of the window is four pixels side by side and one more, each
+// worked out as moved_error and length do.
+template <seen_light_storage storage>
+void seen_errors::move_inside_errors(int x, int y, int from, int to) {
+    static_assert(blur_span == 5);
+    const lanes across{across_[0], across_[1], across_[2], across_[3]};
+    for (int dy = 0; dy < blur_span; ++dy) {
+        std::size_t p = static_cast<std::size_t>(y - blur_reach + dy) * width_ + (x - blur_reach);
+        lanes weight = across * down_[dy];
+        seen_lanes seen_from;
+        seen_lanes seen_to;
+        if constexpr (storage == seen_light_storage::kept) {
+            seen_from = {load(kept(from, 0) + p), load(kept(from, 1) + p), load(kept(from, 2) + p)};
+            seen_to = {load(kept(to, 0) + p), load(kept(to, 1) + p), load(kept(to, 2) + p)};
+        } else {
+            change_lanes m;
+            for (int entry = 0; entry < 9; ++entry) {
+                m.entry[entry] = load(change(entry) + p);
+            }
+            seen_from = m.seen(light_[from]);
+            seen_to = m.seen(light_[to]);
+        }
+        lanes ex = load(&error_x_[p]) + weight * (seen_to.x - seen_from.x);
+        lanes ey = load(&error_y_[p]) + weight * (seen_to.y - seen_from.y);
+        lanes ez = load(&error_z_[p]) + weight * (seen_to.z - seen_from.z);
+        lanes size = square_root(ex * ex + ey * ey + ez * ez);
+        std::memcpy(&error_x_[p], &ex, sizeof ex);
+        std::memcpy(&error_y_[p], &ey, sizeof ey);
+        std::memcpy(&error_z_[p], &ez, sizeof ez);
+        std::memcpy(&error_size_[p], &size, sizeof size);
+        std::size_t q = p + 4;
+        vec3 error = moved_error(q, across_[4] * down_[dy], from, to);
+        error_x_[q] = error[0];
+        error_y_[q] = error[1];
+        error_z_[q] = error[2];
+        error_size_[q] = length(error);
+    }
 }
 
 float seen_errors::window_gain(int x, int y, int current, int color) const {
@@ -120,9 +216,12 @@ float seen_errors::swap_gain(int x, int y, int x2, int y2, int a, int b) const {
     bool inside = x >= blur_reach && x + 1 + blur_reach < width_ && y >= blur_reach &&
                   y + 1 + blur_reach < height_;
     if (inside && x2 - x + down == 1) {
-        return storage_ == seen_light_storage::kept
-                   ? inside_swap_gain<seen_light_storage::kept>(x, y, down, a, b)
-                   : inside_swap_gain<seen_light_storage::worked_out>(x, y, down, a, b);
+        if (storage_ == seen_light_storage::kept) {
+            return down == 0 ? inside_swap_gain<seen_light_storage::kept, 0>(x, y, a, b)
+                             : inside_swap_gain<seen_light_storage::kept, 1>(x, y, a, b);
+        }
+        return down == 0 ? inside_swap_gain<seen_light_storage::worked_out, 0>(x, y, a, b)
+                         : inside_swap_gain<seen_light_storage::worked_out, 1>(x, y, a, b);
     }
     auto weight_at = [&](int dx, int dy) {
         if (std::abs(dx) > blur_reach || std::abs(dy) > blur_reach) {
@@ -162,12 +261,20 @@ std::array<float, 4> seen_errors::gains(int x, int y, int current, const std::ar
 }
 
 // Away from the edges each row of the two windows is four pixels side by side and one or
-// two more.
-template <seen_light_storage storage>
-float seen_errors::inside_swap_gain(int x, int y, int down, int a, int b) const {
+// two more. Spelt out for each direction, with the planes of both colours found once.
+template <seen_light_storage storage, int down>
+float seen_errors::inside_swap_gain(int x, int y, int a, int b) const {
     const auto& weights = swap_weights_[down];
-    int rows = blur_span + down;
-    int columns = blur_span + 1 - down;
+    constexpr int rows = blur_span + down;
+    constexpr int columns = blur_span + 1 - down;
+    std::array<const float*, 3> a_planes{};
+    std::array<const float*, 3> b_planes{};
+    if constexpr (storage == seen_light_storage::kept) {
+        for (int channel = 0; channel < 3; ++channel) {
+            a_planes[channel] = kept(a, channel);
+            b_planes[channel] = kept(b, channel);
+        }
+    }
     lanes sum{};
     float rest = 0;
     for (int row = 0; row < rows; ++row) {
@@ -177,8 +284,8 @@ float seen_errors::inside_swap_gain(int x, int y, int down, int a, int b) const 
         seen_lanes from;
         seen_lanes to;
         if constexpr (storage == seen_light_storage::kept) {
-            from = {load(kept(a, 0) + p), load(kept(a, 1) + p), load(kept(a, 2) + p)};
-            to = {load(kept(b, 0) + p), load(kept(b, 1) + p), load(kept(b, 2) + p)};
+            from = {load(a_planes[0] + p), load(a_planes[1] + p), load(a_planes[2] + p)};
+            to = {load(b_planes[0] + p), load(b_planes[1] + p), load(b_planes[2] + p)};
         } else {
             change_lanes m;
             for (int entry = 0; entry < 9; ++entry) {
@@ -193,20 +300,46 @@ float seen_errors::inside_swap_gain(int x, int y, int down, int a, int b) const 
         sum += load(&error_size_[p]) - square_root(mx * mx + my * my + mz * mz);
         for (int column = 4; column < columns; ++column) {
             std::size_t q = p + column;
-            rest += error_size_[q] - length(moved_error(q, w[column], a, b));
+            vec3 seen_from;
+            vec3 seen_to;
+            if constexpr (storage == seen_light_storage::kept) {
+                seen_from = {a_planes[0][q], a_planes[1][q], a_planes[2][q]};
+                seen_to = {b_planes[0][q], b_planes[1][q], b_planes[2][q]};
+            } else {
+                seen_from = seen(q, a);
+                seen_to = seen(q, b);
+            }
+            // As moved_error and length work it out.
+            vec3 error{error_x_[q] + w[column] * (seen_to[0] - seen_from[0]),
+                       error_y_[q] + w[column] * (seen_to[1] - seen_from[1]),
+                       error_z_[q] + w[column] * (seen_to[2] - seen_from[2])};
+            rest += error_size_[q] - length(error);
         }
     }
     return sum_of(sum) + rest;
 }
 
-// Away from the edges each row of the window is four pixels side by side and one more.
-template <seen_light_storage storage>
+// Away from the edges each row of the window is four pixels side by side and one more. The
+// tried colours' work is spelt out for each count of them, so that their sums stay in
+// registers; each lane adds up as the pixel's own sum would.
+template <seen_light_storage storage, int count>
 std::array<float, 4> seen_errors::inside_gains(int x, int y, int current,
-                                               const std::array<int, 4>& tried, int count) const {
+                                               const std::array<int, 4>& tried) const {
     static_assert(blur_span == 5);
-    std::array<float, 4> out{};
-    std::array<lanes, 4> sums{};
-    std::array<float, 4> lasts{};
+    auto each_tried = [](auto step) { unrolled<count>(step); };
+    // The planes of the current colour's light as seen (kept), then each tried colour's.
+    std::array<std::array<const float*, 3>, count + 1> planes{};
+    if constexpr (storage == seen_light_storage::kept) {
+        for (int channel = 0; channel < 3; ++channel) {
+            planes[0][channel] = kept(current, channel);
+            for (int k = 0; k < count; ++k) {
+                planes[k + 1][channel] = kept(tried[k], channel);
+            }
+        }
+    }
+    std::array<lanes, count> sums{};
+    // The fifth column's terms, the tried colours side by side in the lanes.
+    lanes lasts{};
     const lanes across{across_[0], across_[1], across_[2], across_[3]};
     for (int dy = 0; dy < blur_span; ++dy) {
         std::size_t p = static_cast<std::size_t>(y - blur_reach + dy) * width_ + (x - blur_reach);
@@ -218,34 +351,69 @@ std::array<float, 4> seen_errors::inside_gains(int x, int y, int current,
         lanes ez = load(&error_z_[p]);
         lanes size = load(&error_size_[p]);
         change_lanes m;
-        auto seen_at = [&](int color) {
-            if constexpr (storage == seen_light_storage::kept) {
-                return seen_lanes{load(kept(color, 0) + p), load(kept(color, 1) + p),
-                                  load(kept(color, 2) + p)};
-            } else {
-                return m.seen(light_[color]);
-            }
-        };
         if constexpr (storage == seen_light_storage::worked_out) {
             for (int entry = 0; entry < 9; ++entry) {
                 m.entry[entry] = load(change(entry) + p);
             }
         }
-        seen_lanes from = seen_at(current);
-        for (int k = 0; k < count; ++k) {
-            int c = tried[k];
-            seen_lanes to = seen_at(c);
+        // Colour `color`, the `index`th of the current one and the tried ones, at the
+        // row's first four pixels and at its fifth.
+        auto seen_at = [&](int index, int color) {
+            if constexpr (storage == seen_light_storage::kept) {
+                const auto& at = planes[index];
+                return seen_lanes{load(at[0] + p), load(at[1] + p), load(at[2] + p)};
+            } else {
+                return m.seen(light_[color]);
+            }
+        };
+        auto last_at = [&](int index, int color) {
+            if constexpr (storage == seen_light_storage::kept) {
+                const auto& at = planes[index];
+                return vec3{at[0][q], at[1][q], at[2][q]};
+            } else {
+                return seen(q, color);
+            }
+        };
+        seen_lanes from = seen_at(0, current);
+        each_tried([&](auto k) {
+            seen_lanes to = seen_at(k + 1, tried[k]);
             lanes mx = ex + weight * (to.x - from.x);
             lanes my = ey + weight * (to.y - from.y);
             lanes mz = ez + weight * (to.z - from.z);
             sums[k] += size - square_root(mx * mx + my * my + mz * mz);
-            lasts[k] += error_size_[q] - length(moved_error(q, last_weight, current, c));
-        }
+        });
+        // Lanes without a tried colour take the current one: they change nothing.
+        vec3 last_from = last_at(0, current);
+        std::array<vec3, 4> last_to{last_from, last_from, last_from, last_from};
+        each_tried([&](auto k) { last_to[k] = last_at(k + 1, tried[k]); });
+        auto last_lanes = [&](int channel) {
+            return lanes{last_to[0][channel], last_to[1][channel], last_to[2][channel],
+                         last_to[3][channel]} -
+                   last_from[channel];
+        };
+        lanes mx = error_x_[q] + last_weight * last_lanes(0);
+        lanes my = error_y_[q] + last_weight * last_lanes(1);
+        lanes mz = error_z_[q] + last_weight * last_lanes(2);
+        lasts += error_size_[q] - square_root(mx * mx + my * my + mz * mz);
     }
-    for (int k = 0; k < count; ++k) {
-        out[k] = sum_of(sums[k]) + lasts[k];
-    }
+    std::array<float, 4> out{};
+    each_tried([&](auto k) { out[k] = sum_of(sums[k]) + lasts[k.value]; });
     return out;
+}
+
+template <seen_light_storage storage>
+std::array<float, 4> seen_errors::inside_gains(int x, int y, int current,
+                                               const std::array<int, 4>& tried, int count) const {
+    switch (count) {
+        case 1:
+            return inside_gains<storage, 1>(x, y, current, tried);
+        case 2:
+            return inside_gains<storage, 2>(x, y, current, tried);
+        case 3:
+            return inside_gains<storage, 3>(x, y, current, tried);
+        default:
+            return inside_gains<storage, 4>(x, y, current, tried);
+    }
 }
 
 }  // namespace zarnit

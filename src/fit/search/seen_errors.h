@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "fit/search/seen_change.h"
@@ -50,14 +51,8 @@ public:
     /// pixel of its window, with the blur's weight there.
     template <typename Moved>
     void move(int x, int y, int from, int to, Moved moved) {
-        for_window(x, y, [&](std::size_t p, float weight) {
-            vec3 error = moved_error(p, weight, from, to);
-            error_x_[p] = error[0];
-            error_y_[p] = error[1];
-            error_z_[p] = error[2];
-            error_size_[p] = length(error);
-            moved(p, weight);
-        });
+        move_errors(x, y, from, to);
+        for_window(x, y, moved);
     }
 
 private:
@@ -67,7 +62,7 @@ private:
     }
     /// The plane of a colour's light as seen in one channel, when kept.
     const float* kept(int color, int channel) const {
-        return seen_.data() + (static_cast<std::size_t>(color) * 3 + channel) * pixels_;
+        return seen_.get() + (static_cast<std::size_t>(color) * 3 + channel) * pixels_;
     }
     /// Colour `color`'s light as seen at pixel p: the linearisation times the light, in
     /// the order of `times`.
@@ -89,12 +84,19 @@ private:
                 error_y_[p] + weight * (seen_to[1] - seen_from[1]),
                 error_z_[p] + weight * (seen_to[2] - seen_from[2])};
     }
-    float window_gain(int x, int y, int current, int color) const;
+    /// The errors of pixel (x, y)'s window once it turns from `from` into `to`.
+    void move_errors(int x, int y, int from, int to);
     template <seen_light_storage storage>
-    float inside_swap_gain(int x, int y, int down, int a, int b) const;
+    void move_inside_errors(int x, int y, int from, int to);
+    float window_gain(int x, int y, int current, int color) const;
+    template <seen_light_storage storage, int down>
+    float inside_swap_gain(int x, int y, int a, int b) const;
     template <seen_light_storage storage>
     std::array<float, 4> inside_gains(int x, int y, int current, const std::array<int, 4>& tried,
                                       int count) const;
+    template <seen_light_storage storage, int count>
+    std::array<float, 4> inside_gains(int x, int y, int current,
+                                      const std::array<int, 4>& tried) const;
 
     template <typename Visit>
     void for_window(int x, int y, Visit visit) const {
@@ -119,8 +121,11 @@ private:
     blur_weights across_;
     blur_weights down_;
     std::array<vec3, 16> light_;
+    std::array<std::array<float, 16>, 3> light_by_channel_{};  ///< the same, a channel a row
     seen_light_storage storage_;
-    std::vector<float> seen_;    ///< kept: 16 colours x 3 channels planes
+    /// kept: 16 colours x 3 channels planes, zeroed on all threads (12 MB for a 320 x 200
+    /// interlaced picture)
+    std::unique_ptr<float[]> seen_;
     std::vector<float> change_;  ///< worked out: the linearisation's nine entries, a plane each
     std::vector<float> error_x_;
     std::vector<float> error_y_;

@@ -1,6 +1,12 @@
 #include "fit/target/fit_target.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "common/parallel_tasks.h"
 
@@ -19,6 +25,35 @@ void in_pixel_blocks(std::size_t n, Each each) {
     });
 }
 
+// Four colours' distances at once; the compiler maps this onto the machine's vector
+// registers. Each lane works as delta_e76 does, so the distances are exactly its.
+using lanes = float __attribute__((vector_size(16)));
+
+lanes square_root(lanes v) {
+#if defined(__SSE__)
+    return reinterpret_cast<lanes>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+#else
+    return lanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+// The palette's colours a channel at a time, four colours to a lane group.
+struct palette_lanes {
+    std::array<lanes, 4> l;
+    std::array<lanes, 4> a;
+    std::array<lanes, 4> b;
+};
+
+palette_lanes lanes_of(const std::array<lab, 16>& colors) {
+    palette_lanes out{};
+    for (int c = 0; c < 16; ++c) {
+        out.l[c / 4][c % 4] = colors[c].l;
+        out.a[c / 4][c % 4] = colors[c].a;
+        out.b[c / 4][c % 4] = colors[c].b;
+    }
+    return out;
+}
+
 // The distances of a pixel are worked out apart from the search for the nearest, so that the
 // compiler can compute several colours at once; the nearest is the first of the least.
 // Up to this many pixels the distances are kept.
@@ -29,21 +64,28 @@ void find_nearest(fit_target& target) {
     target.nearest.resize(n);
     bool keep = n <= most_pixels_with_kept_distances;
     target.distance_table.resize(keep ? n : 0);
+    const palette_lanes palette = lanes_of(target.colors);
     in_pixel_blocks(n, [&](std::size_t i) {
         lab p = target.pixels[i];
         std::array<float, 16> d;
-        for (int c = 0; c < 16; ++c) {
-            d[c] = delta_e76(p, target.colors[c]);
+        for (int group = 0; group < 4; ++group) {
+            lanes dl = p.l - palette.l[group];
+            lanes da = p.a - palette.a[group];
+            lanes db = p.b - palette.b[group];
+            lanes distance = square_root(dl * dl + da * da + db * db);
+            std::memcpy(&d[static_cast<std::size_t>(group) * 4], &distance, sizeof distance);
         }
         int best = 0;
+        float least = d[0];  // d[best], kept out of memory
         for (int c = 1; c < 16; ++c) {
-            if (d[c] < d[best]) {
+            if (d[c] < least) {
+                least = d[c];
                 best = c;
             }
         }
         target.nearest[i] = static_cast<std::uint8_t>(best);
         if (keep) {
-            target.distance_table[i] = d;
+            target.distance_table[i].to = d;
         }
     });
 }

@@ -11,6 +11,13 @@
 
 namespace zarnit {
 
+/// A pixel's distances to the 16 palette colours. Made unset, so that a large table of them
+/// is not filled twice: every entry is written before it is read.
+struct palette_distances {
+    palette_distances() {}  // user-provided: a vector's new entries are left unset
+    std::array<float, 16> to;
+};
+
 /// The scaled source on the logical pixel grid, in CIELAB, with every pixel's nearest palette
 /// colour worked out once. Distances to the palette are kept in a table for a picture of up
 /// to 512 x 512 pixels, where it makes planning faster, and worked out when asked for in a
@@ -20,7 +27,7 @@ struct fit_target {
     int height = 0;
     std::vector<lab> pixels;
     std::vector<std::uint8_t> nearest;                  ///< the nearest palette colour
-    std::vector<std::array<float, 16>> distance_table;  ///< kept distances, or none
+    std::vector<palette_distances> distance_table;      ///< kept distances, or none
     /// How each palette colour looks where it is shown (see shown_colors), in CIELAB and
     /// in sRGB; all distances are to these.
     std::array<lab, 16> colors{};
@@ -29,7 +36,7 @@ struct fit_target {
     int index(int x, int y) const { return y * width + x; }
     /// CIE76 delta E from pixel p to palette colour c.
     float distance(std::size_t p, int c) const {
-        return distance_table.empty() ? delta_e76(pixels[p], colors[c]) : distance_table[p][c];
+        return distance_table.empty() ? delta_e76(pixels[p], colors[c]) : distance_table[p].to[c];
     }
 };
 
