@@ -79,19 +79,21 @@ const char* const decruncher_macros = R"asm(; The next bit of the stream into th
 // The decrunch loop up to its end, ".done", which the program that holds it supplies.
 const char* const decrunch_loop = R"asm(decrunch
         ldy #0                  ; Y is 0 between copies
+        sty zp_len + 1
 .segment
-        jsr next_byte           ; the segment's address, high byte first; 0 ends the data
+        jsr load_bits           ; the segment's address, high byte first; 0 ends the data
+        ror                     ; (the byte as it was: the carry goes back where it came from)
         bne +
         jmp .done
 +       sta zp_out + 1
-        jsr next_byte
+        jsr load_bits
+        ror
         sta zp_out
         sty zp_off              ; the last offset is 1
         sty zp_off + 1
-        sty zp_len + 1
         lda #$80                ; no flag bits yet
 .literals
-        +short_gamma .long_literals   ; a literal run: its length, then its bytes
+        +short_gamma .long_literals ; a literal run: its length, then its bytes
         sta zp_bits
 .literal
         lda (zp_in),y
@@ -112,8 +114,8 @@ const char* const decrunch_loop = R"asm(decrunch
         bcc +
         inc zp_out + 1
 +       ldy #0
-        lda zp_bits
 .literals_done
+        lda zp_bits
         +next_bit               ; 0: a match at the last offset, 1: at a new one
         bcs .new
         +short_gamma .long_match
@@ -122,10 +124,14 @@ const char* const decrunch_loop = R"asm(decrunch
         +next_bit               ; 0: a literal run, 1: a match at a new offset
         bcs .new
         jmp .literals
-.new    +short_gamma .wide_offset     ; the offset's high part plus one, or the end code
+.new    +gamma .wide_offset     ; the offset's high part plus one, or the end code
         dex
         cpx #16
-        bcs .middle_offset
+        bcc .short_offset
+        stx zp_off              ; 16 to 254 before the low bits: they shift on in 16 bits
+        sty zp_off + 1
+        jmp .low_bits16
+.short_offset
         stx zp_off              ; its four low bits shift in behind it
         +next_bit
         rol zp_off
@@ -136,7 +142,7 @@ const char* const decrunch_loop = R"asm(decrunch
         +next_bit
         rol zp_off
         sty zp_off + 1
-.length +short_gamma .long_length     ; the length less one
+.length +gamma .long_length       ; the length less one
         inx
         beq .length_256
 .match  sta zp_bits             ; X: the length
@@ -159,12 +165,9 @@ const char* const decrunch_loop = R"asm(decrunch
         bcc +
         inc zp_out + 1
 +       ldy #0
+.match_done
         lda zp_bits
         jmp .after_match
-.middle_offset                  ; 16 to 254 before the low bits: they shift on in 16 bits
-        stx zp_off
-        sty zp_off + 1
-        jmp .low_bits16
 .wide_offset                    ; X: the low byte, zp_len + 1: the high byte
         stx zp_off
         ldx zp_len + 1
@@ -185,6 +188,10 @@ const char* const decrunch_loop = R"asm(decrunch
         dex
         bne -
         jmp .length
+
+; Runs of 256 bytes or more: X the low byte of the length, zp_len + 1 the high byte. The
+; whole pages go first, then the rest (if any) in the loops above, so that the copy runs
+; forward in order and a match may repeat its own bytes.
 .length_256
         inc zp_len + 1
         bne .long_match
@@ -193,7 +200,6 @@ const char* const decrunch_loop = R"asm(decrunch
         bne .long_match
         inc zp_len + 1
 .long_match
-        stx zp_len
         sta zp_bits
         clc
         lda zp_out
@@ -202,23 +208,32 @@ const char* const decrunch_loop = R"asm(decrunch
         lda zp_out + 1
         sbc zp_off + 1
         sta zp_from + 1
-        jsr copy
-        lda zp_bits
-        jmp .after_match
+-       lda (zp_from),y
+        sta (zp_out),y
+        iny
+        bne -
+        inc zp_from + 1
+        inc zp_out + 1
+        dec zp_len + 1
+        bne -
+        txa
+        beq +
+        jmp .copy
++       jmp .match_done
 .long_literals
-        stx zp_len
         sta zp_bits
-        lda zp_in
-        sta zp_from
-        lda zp_in + 1
-        sta zp_from + 1
-        jsr copy
-        lda zp_from
-        sta zp_in
-        lda zp_from + 1
-        sta zp_in + 1
-        lda zp_bits
-        jmp .literals_done
+-       lda (zp_in),y
+        sta (zp_out),y
+        iny
+        bne -
+        inc zp_in + 1
+        inc zp_out + 1
+        dec zp_len + 1
+        bne -
+        txa
+        beq +
+        jmp .literal
++       jmp .literals_done
 )asm";
 
 // The routines that the loop calls.
@@ -249,44 +264,6 @@ gamma_wide
         clc
         rts
 
-; Copies zp_len bytes (256-65535, in order, so that a copy may repeat its own bytes) from
-; zp_from to zp_out and moves both on. The partial page goes first: the pointers step back
-; by 256 - n so that Y counts up from 256 - n to 0. Ends with zp_len + 1 back at 0.
-copy    lda zp_len
-        beq .pages
-        clc
-        adc zp_from
-        sta zp_from
-        bcs +
-        dec zp_from + 1
-+       lda zp_len
-        clc
-        adc zp_out
-        sta zp_out
-        bcs +
-        dec zp_out + 1
-+       lda #0
-        sec
-        sbc zp_len
-        tay
-.part   lda (zp_from),y
-        sta (zp_out),y
-        iny
-        bne .part
-        inc zp_from + 1
-        inc zp_out + 1
-.pages  ldx zp_len + 1
-.page   lda (zp_from),y
-        sta (zp_out),y
-        iny
-        bne .page
-        inc zp_from + 1
-        inc zp_out + 1
-        dex
-        bne .page
-        stx zp_len + 1
-        rts
-
 ; The byte of flags runs out when only its marker is left: the next byte's first bit into the
 ; carry, and the marker (the carry on entry) in behind the others.
 load_bits
@@ -295,14 +272,6 @@ load_bits
         bne +
         inc zp_in + 1
 +       rol
-        rts
-
-next_byte
-        lda (zp_in),y
-        inc zp_in
-        bne +
-        inc zp_in + 1
-+       tax
         rts
 )asm";
 

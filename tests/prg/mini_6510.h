@@ -83,6 +83,13 @@ public:
                     cycles += 2;
                     break;
                 }
+                case 0x6a: {                                                       // ror a
+                    int value = a | carry << 8;
+                    carry = a & 1;
+                    a = set_nz(value >> 1);
+                    cycles += 2;
+                    break;
+                }
                 case 0xc6: {                                                       // dec zp
                     int zp = fetch();
                     write(zp, set_nz((read(zp) + 255) & 0xff));
