@@ -330,9 +330,12 @@ move_to = data_start + data_size - $100
         sbc #8
         tax
         bcs .move
-!for i, 0, 15 {
-        dec .move + 2 + 3 * i
-}
+        ldx #3 * 15             ; the sixteen operands' high bytes, three bytes apart
+-       dec .move + 2,x
+        dex
+        dex
+        dex
+        bpl -
         dey
         bne .block
 .moved  lda #<data_start

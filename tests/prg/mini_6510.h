@@ -152,6 +152,12 @@ public:
                     cycles += 5;
                     break;
                 }
+                case 0xde: {                                                       // dec abs,x
+                    int address = (absolute() + x) & 0xffff;
+                    write(address, set_nz((read(address) + 255) & 0xff));
+                    cycles += 7;
+                    break;
+                }
                 case 0xee: case 0xce: {                                            // inc/dec abs
                     int address = absolute();
                     write(address, set_nz((read(address) + (op == 0xee ? 1 : 255)) & 0xff));
