@@ -38,7 +38,8 @@ std::string tool_dir() {
 
 constexpr int basic_start = 0x0801;
 constexpr int display_start = 0x080d;
-// A multicolor picture must be in place within a second of a PAL machine.
+// A multicolor picture must be in place within a second of a PAL machine; a generated photo
+// keeps a tenth of it to spare, as real photos take longer.
 constexpr long cycles_per_second = 985248;
 
 struct crunch_case {
@@ -94,7 +95,7 @@ TEST_P(CrunchedProgram, DecrunchesInPlaceToThePlainProgram) {
     std::printf("%s: %zu bytes crunched from %zu, decrunched in %ld cycles\n", GetParam().name,
                 crunched.size(), plain.size(), cpu.cycles);
     if (GetParam().mode == fit_mode::multicolor) {
-        EXPECT_LT(cpu.cycles, cycles_per_second);
+        EXPECT_LT(cpu.cycles, cycles_per_second * 9 / 10);
     }
 }
 
