@@ -215,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Data, CrunchedData, testing::ValuesIn(segments_cases())
 // The data moves up by any distance: not at all when it loads high enough, by less than the
 // eight bytes the start-up moves in a pass, by a part of a page and by pages.
 TEST(CrunchedData, TheStartUpMovesTheDataUpByAnyDistance) {
-    const int data_load = data_load_of(crunched_program_of(crunch_segments({{0x0801, {1}}}), 0x2000));
+    const int data_load =
+        data_load_of(crunched_program_of(crunch_segments({{0x0801, {1}}}), 0x2000));
     // Zeros crunch to a few bytes: the data of a segment that ends above the loaded data
     // must move up by about that much. Random bytes in front make it several pages long.
     const std::vector<std::uint8_t> head = random_bytes(1000, 5);
