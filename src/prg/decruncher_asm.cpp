@@ -19,7 +19,8 @@ zp_bits = $0c                   ; A, the byte of flag bits, while a copy needs A
 
 )asm";
 
-const char* const decruncher_macros = R"asm(; The next bit of the stream into the carry. A holds the byte of flag bits with a marker bit
+const char* const decruncher_macros = R"asm(
+; The next bit of the stream into the carry. A holds the byte of flag bits with a marker bit
 ; behind the unread ones; when only the marker is left, the next byte loads.
 !macro next_bit {
         asl
