@@ -2,7 +2,8 @@
 // fitted by zarnit-fit's pipeline and converted; prints the crunched picture data against
 // `gzip -9` of the same bytes (zlib's deflate at level 9 in the gzip wrapper, as gzip writes
 // it), the crunched program against the plain one, the time to crunch the program's memory
-// and the cycles of the real 6502 decruncher (run in the tests' 6510 interpreter).
+// and the cycles of the real 6502 decruncher (run in the tests' 6510 interpreter), with the
+// picture that takes longest in each mode.
 //
 // usage: crunch_bench [PICTURE ...]   (the sample drawing and generated photos when none)
 
@@ -46,6 +47,9 @@ std::size_t gzip_size(const std::vector<std::uint8_t>& bytes) {
     return size;
 }
 
+// The 6510 of a PAL machine: 985248 cycles a second.
+constexpr double pal_cycles_per_second = 985248;
+
 struct named_source {
     std::string name;
     rgb_image picture;
@@ -59,6 +63,8 @@ struct mode_entry {
 struct totals {
     double raw = 0, crunched = 0, gzip = 0, plain = 0, program = 0, ms = 0, cycles = 0;
     int count = 0;
+    long worst_cycles = 0;
+    std::string worst_picture;
 };
 
 }  // namespace
@@ -119,12 +125,19 @@ int main(int argc, char** argv) {
             sum.ms += ms;
             sum.cycles += cpu.cycles;
             ++sum.count;
+            if (cpu.cycles > sum.worst_cycles) {
+                sum.worst_cycles = cpu.cycles;
+                sum.worst_picture = source.name;
+            }
             (void)segments_data;
         }
-        std::printf("%-5s %-18s %6.0f %8.0f %6.0f %6.1f%% %8.0f %5.1f%% %6.1fms %10.0f\n\n", m.name,
+        std::printf("%-5s %-18s %6.0f %8.0f %6.0f %6.1f%% %8.0f %5.1f%% %6.1fms %10.0f\n", m.name,
                     "mean", sum.raw / sum.count, sum.crunched / sum.count, sum.gzip / sum.count,
                     100.0 * sum.crunched / sum.gzip, sum.program / sum.count,
                     100.0 * sum.program / sum.plain, sum.ms / sum.count, sum.cycles / sum.count);
+        std::printf("%-5s worst: %s, %ld cycles (%.2f s of a PAL machine)\n\n", m.name,
+                    sum.worst_picture.c_str(), sum.worst_cycles,
+                    sum.worst_cycles / pal_cycles_per_second);
     }
     return 0;
 }

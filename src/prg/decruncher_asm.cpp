@@ -7,34 +7,72 @@ namespace zarnit::Asm6510 {
 namespace {
 
 // The decruncher's zero page pointers, its macros and its code, which other programs share.
+// A holds the byte of flag bits while the decruncher reads codes, Y is 0 between copies, and
+// X carries a code's low byte to the copy that counts it down.
 const char* const decruncher_zero_page = R"asm(
 zp_in   = $02                   ; the next crunched byte
 zp_out  = $04                   ; the next byte to fill
 zp_from = $06                   ; the source of a copy
-zp_len  = $08                   ; a code's value, 16 bits
+zp_len  = $08                   ; a code's value, 16 bits; the high byte is 0 between codes
 zp_off  = $0a                   ; the last offset less one
-zp_bits = $0c                   ; the byte of flag bits, a marker bit behind the unread ones
-zp_keep = $0d                   ; A while a byte of flags loads
+zp_bits = $0c                   ; A, the byte of flag bits, while a copy needs A
 
 )asm";
 
-const char* const decruncher_macros = R"asm(; The next bit of the stream into the carry.
+const char* const decruncher_macros = R"asm(
+; The next bit of the stream into the carry. A holds the byte of flag bits with a marker bit
+; behind the unread ones; when only the marker is left, the next byte loads.
 !macro next_bit {
-        asl zp_bits
+        asl
         bne .has_bit
         jsr load_bits
 .has_bit
 }
 
-; An Elias gamma code: a flag of 1 ends it, a flag of 0 brings one more bit. The low byte
-; comes back in A, the high byte in zp_len + 1. The first flag is read here: most codes are 1.
-!macro gamma {
-        lda #1
-        sty zp_len + 1
+; The same with the byte's load in line, for the codes' inner loops.
+!macro next_bit_fast {
+        asl
+        bne .has_bit
+        lda (zp_in),y
+        inc zp_in
+        bne .same_page
+        inc zp_in + 1
+.same_page
+        rol                     ; the marker (the carry) in behind, the first bit out
+.has_bit
+}
+
+; An Elias gamma code: a flag of 1 ends it, a flag of 0 brings one more bit. The value comes
+; back in X; one of 256 or more goes to `wide` instead, with its high byte in zp_len + 1.
+; The first flag is read here: most codes are 1.
+!macro gamma .wide {
+        ldx #1
         +next_bit
-        bcs .is_one
+        bcs .gamma_done
+        stx zp_len
+.gamma_bit
+        +next_bit_fast
+        rol zp_len
+        bcs .gamma_wide
+        +next_bit_fast
+        bcc .gamma_bit
+        ldx zp_len
+        bcs .gamma_done
+.gamma_wide
+        jsr gamma_wide
+        jmp .wide
+.gamma_done
+}
+
+; The same with its loop in a routine, where speed matters less than room.
+!macro short_gamma .wide {
+        ldx #1
+        +next_bit
+        bcs .gamma_done
         jsr gamma_rest
-.is_one
+        bcs .gamma_done
+        jmp .wide
+.gamma_done
 }
 
 )asm";
@@ -42,23 +80,22 @@ const char* const decruncher_macros = R"asm(; The next bit of the stream into th
 // The decrunch loop up to its end, ".done", which the program that holds it supplies.
 const char* const decrunch_loop = R"asm(decrunch
         ldy #0                  ; Y is 0 between copies
+        sty zp_len + 1
 .segment
-        jsr next_byte           ; the segment's address, high byte first; 0 ends the data
-        tax
+        jsr load_bits           ; the segment's address, high byte first; 0 ends the data
+        ror                     ; (the byte as it was: the carry goes back where it came from)
         bne +
         jmp .done
-+       stx zp_out + 1
-        jsr next_byte
++       sta zp_out + 1
+        jsr load_bits
+        ror
         sta zp_out
-        lda #$80                ; no flag bits yet
-        sta zp_bits
         sty zp_off              ; the last offset is 1
         sty zp_off + 1
+        lda #$80                ; no flag bits yet
 .literals
-        +gamma                  ; a literal run: its length, then its bytes
-        ldx zp_len + 1
-        bne .long_literals
-        tax
+        +short_gamma .long_literals ; a literal run: its length, then its bytes
+        sta zp_bits
 .literal
         lda (zp_in),y
         sta (zp_out),y
@@ -71,78 +108,45 @@ const char* const decrunch_loop = R"asm(decrunch
         sta zp_in
         bcc +
         inc zp_in + 1
-+       tya
-        ldy #0
         clc
++       tya
         adc zp_out
         sta zp_out
-        bcc .literals_done
+        bcc +
         inc zp_out + 1
++       ldy #0
 .literals_done
+        lda zp_bits
         +next_bit               ; 0: a match at the last offset, 1: at a new one
         bcs .new
-        +gamma
+        +short_gamma .long_match
         jmp .match
-.long_literals
-        sta zp_len
-        lda zp_in
-        sta zp_from
-        lda zp_in + 1
-        sta zp_from + 1
-        jsr copy
-        lda zp_from
-        sta zp_in
-        lda zp_from + 1
-        sta zp_in + 1
-        jmp .literals_done
 .after_match
         +next_bit               ; 0: a literal run, 1: a match at a new offset
-        bcc .literals
-.new    +gamma                  ; the offset's high part plus one, or the end code
-        ldx zp_len + 1
-        bne .wide_offset
-        cmp #16
-        bcs .wide_offset
-        +next_bit               ; its four low bits shift in behind it, within A
-        rol
+        bcs .new
+        jmp .literals
+.new    +gamma .wide_offset     ; the offset's high part plus one, or the end code
+        dex
+        cpx #16
+        bcc .short_offset
+        stx zp_off              ; 16 to 254 before the low bits: they shift on in 16 bits
+        sty zp_off + 1
+        jmp .low_bits16
+.short_offset
+        stx zp_off              ; its four low bits shift in behind it
         +next_bit
-        rol
+        rol zp_off
         +next_bit
-        rol
+        rol zp_off
         +next_bit
-        rol
-        sbc #16 - 1             ; less the 16 that the high part's plus one became (C is 0)
-        sta zp_off
-        stx zp_off + 1
-        jmp .length
-.wide_offset
-        cpx #$20
-        bcc +
-        jmp .segment
-+       +next_bit               ; the same in 16 bits
-        rol
-        rol zp_len + 1
+        rol zp_off
         +next_bit
-        rol
-        rol zp_len + 1
-        +next_bit
-        rol
-        rol zp_len + 1
-        +next_bit
-        rol
-        rol zp_len + 1
-        sec                     ; less the 16 that the high part's plus one became
-        sbc #16
-        sta zp_off
-        lda zp_len + 1
-        sbc #0
-        sta zp_off + 1
-.length +gamma                  ; the length less one
-        clc
-        adc #1
-        bcc .match
-        inc zp_len + 1
-.match  tax                     ; A: the length's low byte
+        rol zp_off
+        sty zp_off + 1
+.length +gamma .long_length       ; the length less one
+        inx
+        beq .length_256
+.match  sta zp_bits             ; X: the length
         clc                     ; the source: zp_out - zp_off - 1
         lda zp_out
         sbc zp_off
@@ -150,99 +154,126 @@ const char* const decrunch_loop = R"asm(decrunch
         lda zp_out + 1
         sbc zp_off + 1
         sta zp_from + 1
-        lda zp_len + 1
-        bne .long_match
 .copy   lda (zp_from),y
         sta (zp_out),y
         iny
         dex
         bne .copy
         tya
-        ldy #0
         clc
         adc zp_out
         sta zp_out
         bcc +
         inc zp_out + 1
-+       jmp .after_match
-.long_match
-        stx zp_len
-        jsr copy
++       ldy #0
+.match_done
+        lda zp_bits
         jmp .after_match
+.wide_offset                    ; X: the low byte, zp_len + 1: the high byte
+        stx zp_off
+        ldx zp_len + 1
+        sty zp_len + 1
+        cpx #$20
+        bcc +
+        jmp .segment            ; the end code
++       stx zp_off + 1
+        ldx zp_off              ; less one
+        bne +
+        dec zp_off + 1
++       dec zp_off
+.low_bits16
+        ldx #4
+-       +next_bit
+        rol zp_off
+        rol zp_off + 1
+        dex
+        bne -
+        jmp .length
+
+; Runs of 256 bytes or more: X the low byte of the length, zp_len + 1 the high byte. The
+; whole pages go first, then the rest (if any) in the loops above, so that the copy runs
+; forward in order and a match may repeat its own bytes.
+.length_256
+        inc zp_len + 1
+        bne .long_match
+.long_length
+        inx
+        bne .long_match
+        inc zp_len + 1
+.long_match
+        sta zp_bits
+        clc
+        lda zp_out
+        sbc zp_off
+        sta zp_from
+        lda zp_out + 1
+        sbc zp_off + 1
+        sta zp_from + 1
+-       lda (zp_from),y
+        sta (zp_out),y
+        iny
+        bne -
+        inc zp_from + 1
+        inc zp_out + 1
+        dec zp_len + 1
+        bne -
+        txa
+        beq +
+        jmp .copy
++       jmp .match_done
+.long_literals
+        sta zp_bits
+-       lda (zp_in),y
+        sta (zp_out),y
+        iny
+        bne -
+        inc zp_in + 1
+        inc zp_out + 1
+        dec zp_len + 1
+        bne -
+        txa
+        beq +
+        jmp .literal
++       jmp .literals_done
 )asm";
 
 // The routines that the loop calls.
 const char* const decruncher_routines = R"asm(
-; The rest of a gamma code after a first flag of 0: a bit, then the next flag.
+; The rest of a gamma code after a first flag of 0, with X = 1: the value's low byte in X and
+; the carry set, or past 8 bits the carry clear and the high byte in zp_len + 1.
 gamma_rest
-        +next_bit
-        rol
-        bcs .wide
-        +next_bit
-        bcc gamma_rest
+        stx zp_len
+-       +next_bit_fast
+        rol zp_len
+        bcs gamma_wide
+        +next_bit_fast
+        bcc -
+        ldx zp_len
         rts
-.wide   rol zp_len + 1          ; past 8 bits: on in 16
-.flag16 +next_bit
-        bcs .end
+
+; A gamma code whose leading bit has just left zp_len: on in 16 bits.
+gamma_wide
+        ldx #1
+        stx zp_len + 1
+-       +next_bit
+        bcs +
         +next_bit
-        rol
+        rol zp_len
         rol zp_len + 1
-        bcc .flag16
-.end    rts
-
-; Copies zp_len bytes (256-65535, in order, so that a copy may repeat its own bytes) from
-; zp_from to zp_out and moves both on. The partial page goes first: the pointers step back
-; by 256 - n so that Y counts up from 256 - n to 0.
-copy    lda zp_len
-        beq .pages
+        bcc -
++       ldx zp_len
         clc
-        adc zp_from
-        sta zp_from
-        bcs +
-        dec zp_from + 1
-+       lda zp_len
-        clc
-        adc zp_out
-        sta zp_out
-        bcs +
-        dec zp_out + 1
-+       lda #0
-        sec
-        sbc zp_len
-        tay
-.part   lda (zp_from),y
-        sta (zp_out),y
-        iny
-        bne .part
-        inc zp_from + 1
-        inc zp_out + 1
-.pages  ldx zp_len + 1
-.page   lda (zp_from),y
-        sta (zp_out),y
-        iny
-        bne .page
-        inc zp_from + 1
-        inc zp_out + 1
-        dex
-        bne .page
         rts
 
-; The byte of flags runs out when only its marker is left. A is kept.
+; The byte of flags runs out when only its marker is left: the next byte's first bit into the
+; carry, and the marker (the carry on entry) in behind the others.
 load_bits
-        sta zp_keep
-        jsr next_byte
-        sec
-        rol
-        sta zp_bits
-        lda zp_keep
-        rts
-
-next_byte
         lda (zp_in),y
         inc zp_in
         bne +
         inc zp_in + 1
-+       rts
++       rol
+        rts
 )asm";
 
 // The crunched program: the BASIC line, then at $080D a jump over the table that tells where
@@ -279,30 +310,35 @@ start   sei
         inx
         bne .place
 
-; The data moves up to data_start from its last byte down, as the two places may overlap;
-; the pointers start at the last page, partial or whole.
-        lda #<(data_load + (data_size & $ff00))
-        sta zp_from
-        lda #>(data_load + (data_size & $ff00))
-        sta zp_from + 1
-        lda #<(data_start + (data_size & $ff00))
-        sta zp_out
-        lda #>(data_start + (data_size & $ff00))
-        sta zp_out + 1
-        ldx #>data_size
-        ldy #<data_size
-        beq .next
-.move   dey
-        lda (zp_from),y
-        sta (zp_out),y
-        tya
-        bne .move
-.next   txa
+; The data moves up to data_start from its last byte down, as the two places may overlap,
+; in blocks of 256 bytes whose first reaches below the data into the decruncher's own bytes,
+; already copied. Eight bytes a pass, indexed from the end of the block down; the operands'
+; high bytes step down a page for the next block.
+; Data that stays where it is loaded does not move.
+move_blocks = ((data_size + $ff) >> 8) * (data_start != data_load)
+move_from = data_end - $100
+move_to = data_start + data_size - $100
+        ldy #move_blocks
         beq .moved
+.block  ldx #$100 - 8
+        sec
+.move
+!for i, 7, 0 {
+        lda move_from + i,x
+        sta move_to + i,x
+}
+        txa
+        sbc #8
+        tax
+        bcs .move
+        ldx #3 * 15             ; the sixteen operands' high bytes, three bytes apart
+-       dec .move + 2,x
         dex
-        dec zp_from + 1
-        dec zp_out + 1
-        jmp .move
+        dex
+        dex
+        bpl -
+        dey
+        bne .block
 .moved  lda #<data_start
         sta zp_in
         lda #>data_start
@@ -326,6 +362,9 @@ const char* const crunched_end = R"asm(}
 decruncher_size = * - decruncher_load
 !if decruncher_size > $200 {
         !error "the decruncher is longer than its copy loop"
+}
+!if decruncher_size < $100 {
+        !error "the data's first block would reach into the start-up code"
 }
 
 data_load

@@ -448,7 +448,9 @@ def check(args):
 
 
 # The test tune: its play routine counts its calls and shows the count in the first four
-# cells of the screen RAM at $C000, one hex digit per cell as a cell of one colour.
+# cells of the screen RAM at $C000, one hex digit per cell as a cell of one colour, while the
+# display is on. While it is off the show fills that screen RAM, and a match of the crunched
+# data that copied the cells back would carry the count into the picture.
 COUNTER_TUNE = """
 *= $1000
 init    lda #0
@@ -458,7 +460,10 @@ init    lda #0
 play    inc count
         bne +
         inc count + 1
-+       lda count + 1
++       lda $d011
+        and #$10
+        beq blank
+        lda count + 1
         jsr digits
         stx $c000
         sty $c001
@@ -466,7 +471,7 @@ play    inc count
         jsr digits
         stx $c002
         sty $c003
-        rts
+blank   rts
 digits  pha                     ; A's high digit as a solid cell in X, its low one in Y
         lsr
         lsr
@@ -517,12 +522,13 @@ def in_counter_cells(index):
 
 
 def counter_in(shot):
-    """The count that the tune shows in the frame: four cells of one colour each."""
+    """The count that the tune shows in the frame: four cells of one colour each; None in the
+    first frame of a picture, which the display shows before the tune writes its count."""
     value = 0
     for cell in range(4):
         colors = {shot[y * WIDTH + cell * 8 + x] for y in range(8) for x in range(8)}
         if len(colors) != 1:
-            raise Failed("the tune's count is not on screen")
+            return None
         value = value * 16 + colors.pop()
     return value
 
@@ -533,6 +539,7 @@ def check_counter(numbers, shots, seen, hires):
     whatever the pictures between them."""
     counts = [(number, counter_in(shot)) for number, shot, (_, what) in zip(numbers, shots, seen)
               if what in hires]
+    counts = [(number, count) for number, count in counts if count is not None]
     if len(counts) < 2:
         raise Failed("fewer than two frames show a hires picture and the tune's count")
     first_number, first_count = counts[0]

@@ -8,19 +8,24 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "color/palette.h"
 #include "common/error.h"
 #include "convert/convert_picture.h"
+#include "crunch/decruncher_model.h"
 #include "fit/fit_conversion.h"
 #include "fit/fit_options.h"
 #include "fit/fit_pipeline.h"
 #include "picture/picture_reader.h"
+#include "prg/decruncher_asm.h"
 #include "prg/display_program.h"
+#include "prg/generate_prg.h"
 #include "prg/mini_6510.h"
 #include "support/synthetic_pictures.h"
+#include "support/test_support.h"
 
 namespace zarnit {
 namespace {
@@ -33,7 +38,8 @@ std::string tool_dir() {
 
 constexpr int basic_start = 0x0801;
 constexpr int display_start = 0x080d;
-// A multicolor picture must be in place within a second of a PAL machine.
+// A multicolor picture must be in place within a second of a PAL machine; a generated photo
+// keeps a tenth of it to spare, as real photos take longer.
 constexpr long cycles_per_second = 985248;
 
 struct crunch_case {
@@ -89,7 +95,7 @@ TEST_P(CrunchedProgram, DecrunchesInPlaceToThePlainProgram) {
     std::printf("%s: %zu bytes crunched from %zu, decrunched in %ld cycles\n", GetParam().name,
                 crunched.size(), plain.size(), cpu.cycles);
     if (GetParam().mode == fit_mode::multicolor) {
-        EXPECT_LT(cpu.cycles, cycles_per_second);
+        EXPECT_LT(cpu.cycles, cycles_per_second * 9 / 10);
     }
 }
 
@@ -104,6 +110,132 @@ INSTANTIATE_TEST_SUITE_P(Modes, CrunchedProgram,
                                          crunch_case{"Asslace", fit_mode::asslace, false},
                                          crunch_case{"Overlays", fit_mode::hires, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<std::uint8_t> random_bytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(size);
+    for (std::uint8_t& b : bytes) {
+        b = static_cast<std::uint8_t>(random());
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> joined(std::vector<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> bytes;
+    for (const auto& part : parts) {
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    return bytes;
+}
+
+/// The crunched program of any memory segments: the start-up, the 6502 decruncher and the
+/// data, moved to `data_start` (or left where it loads when that lies higher).
+std::vector<std::uint8_t> crunched_program_of(const std::vector<std::uint8_t>& data,
+                                              int data_start) {
+    testing_support::scoped_temp_dir dir;
+    const std::string base_name = dir.file("picture");
+    std::string source = fill_placeholders(Asm6510::crunched_prg(), {base_name, 0, 0, 0});
+    const std::string start_word = "__DATA_START__";
+    source.replace(source.find(start_word), start_word.size(), std::to_string(data_start));
+    testing_support::write_bytes(base_name + "-crunched.bin", data);
+    testing_support::write_bytes(base_name + ".a", {source.begin(), source.end()});
+    return assembled_program(tool_dir(), base_name + ".a", base_name + ".prg", "test.prg");
+}
+
+int data_load_of(const std::vector<std::uint8_t>& program) {
+    int at = 2 + 0x0815 - basic_start;
+    return program[at] | program[at + 1] << 8;
+}
+
+struct segments_case {
+    const char* name;
+    std::vector<memory_segment> segments;
+};
+
+void PrintTo(const segments_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<segments_case> segments_cases() {
+    std::vector<std::uint8_t> block = random_bytes(300, 1);
+    std::vector<std::uint8_t> far = random_bytes(5000, 2);
+    std::vector<std::uint8_t> runs;
+    for (int i = 0; i < 200; ++i) {
+        runs.insert(runs.end(), 1 + i * 7 % 300, static_cast<std::uint8_t>(i * 13));
+    }
+    return {
+        // Literal runs of 256 and more, matches of 256 and more at mid-range offsets.
+        {"LongLiteralsAndTheirCopies",
+         {{0x0801, joined({block, block, random_bytes(256, 3), block, {1, 2, 3}})}}},
+        // Offsets past 4096, whose high part's code takes more than 8 bits.
+        {"FarOffsets", {{0x0801, joined({far, {far.begin(), far.begin() + 100}, {7}})}}},
+        {"RunsOfManyLengths", {{0x0801, runs}}},
+        // One match over 64 pages, and segments that each end with the end code.
+        {"SeveralSegments",
+         {{0x0801, random_bytes(700, 4)},
+          {0x2000, std::vector<std::uint8_t>(16385, 0)},
+          {0x7000, joined({block, block})}}},
+    };
+}
+
+/// Runs the crunched program of `segments` on the 6510 and checks that it fills them; gives
+/// back how far the start-up moved the data up.
+int check_on_the_machine(const std::vector<memory_segment>& segments) {
+    std::vector<std::uint8_t> data = crunch_segments(segments);
+    c64_memory apart{};
+    int lowest_start = decrunch_apart(data, apart, "data").lowest_in_place_start;
+    std::vector<std::uint8_t> program = crunched_program_of(data, lowest_start);
+    int data_load = data_load_of(program);
+    if (data_load > lowest_start) {
+        program = crunched_program_of(data, data_load);
+    }
+    mini_6510 cpu(program);
+    cpu.memory[1] = 0x37;
+    cpu.stop_at = display_start;
+    cpu.run(display_start, 20'000'000);
+    for (const memory_segment& segment : segments) {
+        SCOPED_TRACE(segment.address);
+        EXPECT_TRUE(std::equal(segment.bytes.begin(), segment.bytes.end(),
+                               cpu.memory.begin() + segment.address));
+    }
+    EXPECT_EQ(cpu.memory[1], 0x37);
+    return std::max(lowest_start, data_load) - data_load;
+}
+
+class CrunchedData : public testing::TestWithParam<segments_case> {};
+
+// The start-up moves the data up and the real decruncher fills every segment, on the 6510.
+TEST_P(CrunchedData, TheMachineFillsEverySegment) {
+    check_on_the_machine(GetParam().segments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, CrunchedData, testing::ValuesIn(segments_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The data moves up by any distance: not at all when it loads high enough, by less than the
+// eight bytes the start-up moves in a pass, by a part of a page and by pages.
+TEST(CrunchedData, TheStartUpMovesTheDataUpByAnyDistance) {
+    const int data_load =
+        data_load_of(crunched_program_of(crunch_segments({{0x0801, {1}}}), 0x2000));
+    // Zeros crunch to a few bytes: the data of a segment that ends above the loaded data
+    // must move up by about that much. Random bytes in front make it several pages long.
+    const std::vector<std::uint8_t> head = random_bytes(1000, 5);
+    int zeros = data_load - 0x0801 - 40;
+    for (int distance : {0, 3, 200, 700}) {
+        SCOPED_TRACE(distance);
+        std::vector<memory_segment> segments;
+        int lowest_start = 0;
+        do {
+            segments = {{0x0801, joined({head, std::vector<std::uint8_t>(++zeros, 0)})}};
+            c64_memory apart{};
+            lowest_start =
+                decrunch_apart(crunch_segments(segments), apart, "data").lowest_in_place_start;
+        } while (lowest_start < data_load + distance);
+        int moved = check_on_the_machine(segments);
+        EXPECT_GE(moved, distance);
+        EXPECT_LT(moved, distance + 8);
+    }
+}
 
 TEST(DecrunchProgram, RefusesForeignAndDamagedFiles) {
     conversion_options options;

@@ -83,6 +83,13 @@ public:
                     cycles += 2;
                     break;
                 }
+                case 0x6a: {                                                       // ror a
+                    int value = a | carry << 8;
+                    carry = a & 1;
+                    a = set_nz(value >> 1);
+                    cycles += 2;
+                    break;
+                }
                 case 0xc6: {                                                       // dec zp
                     int zp = fetch();
                     write(zp, set_nz((read(zp) + 255) & 0xff));
@@ -143,6 +150,12 @@ public:
                     int zp = fetch();
                     write(zp, set_nz((read(zp) + 1) & 0xff));
                     cycles += 5;
+                    break;
+                }
+                case 0xde: {                                                       // dec abs,x
+                    int address = (absolute() + x) & 0xffff;
+                    write(address, set_nz((read(address) + 255) & 0xff));
+                    cycles += 7;
                     break;
                 }
                 case 0xee: case 0xce: {                                            // inc/dec abs
