@@ -6,9 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
+#include "common/float_lanes.h"
 
 namespace zarnit {
 namespace {
@@ -30,17 +28,9 @@ int nearest_allowed(lab want, const color_subset& set, const std::array<lab, 16>
     return best;
 }
 
-// A region's colours a channel at a time, side by side in four lanes (the compiler maps them
-// onto the machine's vector registers), for error diffusion's many nearest colours.
-using lanes = float __attribute__((vector_size(16)));
-
-lanes square_root(lanes v) {
-#if defined(__SSE__)
-    return reinterpret_cast<lanes>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
-#else
-    return lanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
-#endif
-}
+// A region's colours a channel at a time, side by side in four lanes, for error diffusion's
+// many nearest colours.
+using lanes = float_lanes;
 
 struct region_lanes {
     lanes l{};

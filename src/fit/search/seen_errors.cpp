@@ -8,31 +8,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "common/float_lanes.h"
 #include "common/parallel_tasks.h"
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 namespace zarnit {
 namespace {
 
-// Four pixels of a row at once; the compiler maps this onto the machine's vector registers.
-using lanes = float __attribute__((vector_size(16)));
-
-lanes load(const float* at) {
-    lanes v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
-
-lanes square_root(lanes v) {
-#if defined(__SSE__)
-    return reinterpret_cast<lanes>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
-#else
-    return lanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
-#endif
-}
+// Four pixels of a row at once.
+using lanes = float_lanes;
 
 struct seen_lanes {
     lanes x;
@@ -121,9 +104,9 @@ void seen_errors::measure(std::size_t i, const mat3& change, const vec3& differe
         std::array<std::array<float, 16>, 3> seen_here;
         for (int row = 0; row < 3; ++row) {
             for (int group = 0; group < 16; group += 4) {
-                lanes v = change[3 * row] * load(&light_by_channel_[0][group]) +
-                          change[3 * row + 1] * load(&light_by_channel_[1][group]) +
-                          change[3 * row + 2] * load(&light_by_channel_[2][group]);
+                lanes v = change[3 * row] * load_lanes(&light_by_channel_[0][group]) +
+                          change[3 * row + 1] * load_lanes(&light_by_channel_[1][group]) +
+                          change[3 * row + 2] * load_lanes(&light_by_channel_[2][group]);
                 std::memcpy(&seen_here[row][group], &v, sizeof v);
             }
         }
@@ -176,19 +159,21 @@ void seen_errors::move_inside_errors(int x, int y, int from, int to) {
         seen_lanes seen_from;
         seen_lanes seen_to;
         if constexpr (storage == seen_light_storage::kept) {
-            seen_from = {load(kept(from, 0) + p), load(kept(from, 1) + p), load(kept(from, 2) + p)};
-            seen_to = {load(kept(to, 0) + p), load(kept(to, 1) + p), load(kept(to, 2) + p)};
+            seen_from = {load_lanes(kept(from, 0) + p), load_lanes(kept(from, 1) + p),
+                         load_lanes(kept(from, 2) + p)};
+            seen_to = {load_lanes(kept(to, 0) + p), load_lanes(kept(to, 1) + p),
+                       load_lanes(kept(to, 2) + p)};
         } else {
             change_lanes m;
             for (int entry = 0; entry < 9; ++entry) {
-                m.entry[entry] = load(change(entry) + p);
+                m.entry[entry] = load_lanes(change(entry) + p);
             }
             seen_from = m.seen(light_[from]);
             seen_to = m.seen(light_[to]);
         }
-        lanes ex = load(&error_x_[p]) + weight * (seen_to.x - seen_from.x);
-        lanes ey = load(&error_y_[p]) + weight * (seen_to.y - seen_from.y);
-        lanes ez = load(&error_z_[p]) + weight * (seen_to.z - seen_from.z);
+        lanes ex = load_lanes(&error_x_[p]) + weight * (seen_to.x - seen_from.x);
+        lanes ey = load_lanes(&error_y_[p]) + weight * (seen_to.y - seen_from.y);
+        lanes ez = load_lanes(&error_z_[p]) + weight * (seen_to.z - seen_from.z);
         lanes size = square_root(ex * ex + ey * ey + ez * ez);
         std::memcpy(&error_x_[p], &ex, sizeof ex);
         std::memcpy(&error_y_[p], &ey, sizeof ey);
@@ -284,20 +269,22 @@ float seen_errors::inside_swap_gain(int x, int y, int a, int b) const {
         seen_lanes from;
         seen_lanes to;
         if constexpr (storage == seen_light_storage::kept) {
-            from = {load(a_planes[0] + p), load(a_planes[1] + p), load(a_planes[2] + p)};
-            to = {load(b_planes[0] + p), load(b_planes[1] + p), load(b_planes[2] + p)};
+            from = {load_lanes(a_planes[0] + p), load_lanes(a_planes[1] + p),
+                    load_lanes(a_planes[2] + p)};
+            to = {load_lanes(b_planes[0] + p), load_lanes(b_planes[1] + p),
+                  load_lanes(b_planes[2] + p)};
         } else {
             change_lanes m;
             for (int entry = 0; entry < 9; ++entry) {
-                m.entry[entry] = load(change(entry) + p);
+                m.entry[entry] = load_lanes(change(entry) + p);
             }
             from = m.seen(light_[a]);
             to = m.seen(light_[b]);
         }
-        lanes mx = load(&error_x_[p]) + weight * (to.x - from.x);
-        lanes my = load(&error_y_[p]) + weight * (to.y - from.y);
-        lanes mz = load(&error_z_[p]) + weight * (to.z - from.z);
-        sum += load(&error_size_[p]) - square_root(mx * mx + my * my + mz * mz);
+        lanes mx = load_lanes(&error_x_[p]) + weight * (to.x - from.x);
+        lanes my = load_lanes(&error_y_[p]) + weight * (to.y - from.y);
+        lanes mz = load_lanes(&error_z_[p]) + weight * (to.z - from.z);
+        sum += load_lanes(&error_size_[p]) - square_root(mx * mx + my * my + mz * mz);
         for (int column = 4; column < columns; ++column) {
             std::size_t q = p + column;
             vec3 seen_from;
@@ -346,14 +333,14 @@ std::array<float, 4> seen_errors::inside_gains(int x, int y, int current,
         lanes weight = across * down_[dy];
         float last_weight = across_[4] * down_[dy];
         std::size_t q = p + 4;
-        lanes ex = load(&error_x_[p]);
-        lanes ey = load(&error_y_[p]);
-        lanes ez = load(&error_z_[p]);
-        lanes size = load(&error_size_[p]);
+        lanes ex = load_lanes(&error_x_[p]);
+        lanes ey = load_lanes(&error_y_[p]);
+        lanes ez = load_lanes(&error_z_[p]);
+        lanes size = load_lanes(&error_size_[p]);
         change_lanes m;
         if constexpr (storage == seen_light_storage::worked_out) {
             for (int entry = 0; entry < 9; ++entry) {
-                m.entry[entry] = load(change(entry) + p);
+                m.entry[entry] = load_lanes(change(entry) + p);
             }
         }
         // Colour `color`, the `index`th of the current one and the tried ones, at the
@@ -361,7 +348,8 @@ std::array<float, 4> seen_errors::inside_gains(int x, int y, int current,
         auto seen_at = [&](int index, int color) {
             if constexpr (storage == seen_light_storage::kept) {
                 const auto& at = planes[index];
-                return seen_lanes{load(at[0] + p), load(at[1] + p), load(at[2] + p)};
+                return seen_lanes{load_lanes(at[0] + p), load_lanes(at[1] + p),
+                                  load_lanes(at[2] + p)};
             } else {
                 return m.seen(light_[color]);
             }

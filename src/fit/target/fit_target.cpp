@@ -4,10 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
+#include "common/float_lanes.h"
 #include "common/parallel_tasks.h"
 
 namespace zarnit {
@@ -25,17 +22,9 @@ void in_pixel_blocks(std::size_t n, Each each) {
     });
 }
 
-// Four colours' distances at once; the compiler maps this onto the machine's vector
-// registers. Each lane works as delta_e76 does, so the distances are exactly its.
-using lanes = float __attribute__((vector_size(16)));
-
-lanes square_root(lanes v) {
-#if defined(__SSE__)
-    return reinterpret_cast<lanes>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
-#else
-    return lanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
-#endif
-}
+// Four colours' distances at once. Each lane works as delta_e76 does, so the distances are
+// exactly its.
+using lanes = float_lanes;
 
 // The palette's colours a channel at a time, four colours to a lane group.
 struct palette_lanes {
