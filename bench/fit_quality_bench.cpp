@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "color/blurred_error.h"
 #include "color/lab_color.h"
 #include "color/light_mix.h"
@@ -335,7 +337,8 @@ double naive_blurred(const naive_errors& n, const mode_entry& mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path dir = fs::temp_directory_path() / "zarnit-fit-bench";
+    // A folder of this run's own: benches run side by side must not share their files.
+    fs::path dir = fs::temp_directory_path() / ("zarnit-fit-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::vector<std::pair<std::string, rgb_image>> photos;
     for (int i = 1; i < argc; ++i) {
