@@ -10,6 +10,8 @@
 //        (generated scenes when no photo is given)
 // bench/fit_photos.sh runs it on photos that a Debian package ships.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -21,8 +23,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "color/blurred_error.h"
 #include "color/lab_color.h"
