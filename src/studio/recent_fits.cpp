@@ -11,7 +11,7 @@ std::shared_ptr<const Result> recent_fits::remembered_or_fitted(
     {
         std::lock_guard lock(m_mutex);
         for (auto it = entries.begin(); it != entries.end(); ++it) {
-            if (it->source == source && it->options == options) {
+            if (it->source.lock() == source && it->options == options) {
                 entries.splice(entries.begin(), entries, it);
                 return entries.front().result;
             }

@@ -17,7 +17,8 @@ namespace zarnit {
 /// Fits of a picture by options, the last `capacity` of each kind remembered. The fit
 /// depends on the source and the options alone, so a remembered result is the one a new fit
 /// would give; a source is told by its identity (the studio keeps each upload once and
-/// never changes it). A fit that is given up (its stage callback throws) is not kept.
+/// never changes it), and is not kept alive by a remembered fit, so that the upload store's
+/// bounds hold. A fit that is given up (its stage callback throws) is not kept.
 /// Thread-safe: two requests for the same fit at once may both fit.
 class recent_fits {
 public:
@@ -35,7 +36,7 @@ public:
 private:
     template <typename Result>
     struct entry {
-        std::shared_ptr<const rgb_image> source;
+        std::weak_ptr<const rgb_image> source;
         fit_options options;
         std::shared_ptr<const Result> result;
     };

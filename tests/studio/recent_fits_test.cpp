@@ -67,6 +67,11 @@ TEST(RecentFits, RemembersAFitOnlyForTheSamePictureAndOptions) {
     EXPECT_EQ(count.fits(), expected);
     fits.bitmap(photo, small_hires(), count.callback());
     EXPECT_EQ(count.fits(), ++expected);
+
+    // A remembered fit does not keep its picture alive: the upload store bounds them.
+    std::weak_ptr<const rgb_image> dropped = photo;
+    photo.reset();
+    EXPECT_TRUE(dropped.expired());
 }
 
 TEST(RecentFits, RemembersCharacterScreensApartFromBitmaps) {
