@@ -323,8 +323,7 @@ double naive_blurred(const naive_errors& n, const mode_entry& mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path dir = fs::temp_directory_path() / "zarnit-fit-bench";
-    fs::create_directories(dir);
+    fs::path dir = fresh_folder("zarnit-fit-bench");
     std::vector<std::pair<std::string, rgb_image>> photos;
     for (int i = 1; i < argc; ++i) {
         photos.emplace_back(fs::path(argv[i]).filename().string(),
