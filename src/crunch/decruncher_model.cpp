@@ -42,22 +42,36 @@ public:
 private:
     void decrunch_segment() {
         m_bits = 0x80;  // empty: the next bit loads a byte
-        m_last_offset_less_one = crunch_format::first_offset - 1;
+        m_recent_less_one.fill(crunch_format::first_offset - 1);
         // The stream opens with a literal run.
         while (true) {
             copy_literals(gamma());
-            if (bit() == 0) {
-                copy_match(gamma());
-            } else if (!new_match()) {
-                return;
-            }
-            // After a match: 0 a literal run, 1 another new match.
-            while (bit() == 1) {
+            // After a literal run: 1 a new offset; 00 the last offset; 010, 011 the others.
+            if (bit() == 1) {
                 if (!new_match()) {
                     return;
                 }
+            } else {
+                recent_match(bit() == 0 ? 0 : 1 + bit());
+            }
+            // After a match: 0 a literal run; 10 a new offset; 110, 111 the older offsets.
+            while (bit() == 1) {
+                if (bit() == 0) {
+                    if (!new_match()) {
+                        return;
+                    }
+                } else {
+                    recent_match(1 + bit());
+                }
             }
         }
+    }
+
+    /// A match at the recent offset `which`, which moves to the front.
+    void recent_match(int which) {
+        std::rotate(m_recent_less_one.begin(), m_recent_less_one.begin() + which,
+                    m_recent_less_one.begin() + which + 1);
+        copy_match(gamma());
     }
 
     /// A match at a new offset; false at the end code.
@@ -74,7 +88,9 @@ private:
         if (value - (1u << crunch_format::offset_low_bits) > 0xffff) {
             fail("an offset beyond 64 KiB");
         }
-        m_last_offset_less_one = value - (1u << crunch_format::offset_low_bits);
+        std::copy_backward(m_recent_less_one.begin(), m_recent_less_one.end() - 1,
+                           m_recent_less_one.end());
+        m_recent_less_one[0] = value - (1u << crunch_format::offset_low_bits);
         copy_match(gamma() + 1);
         return true;
     }
@@ -89,7 +105,7 @@ private:
     void copy_match(unsigned length) {
         // The decoder counts the length in 16 bits.
         length &= 0xffff;
-        int from = (m_out - static_cast<int>(m_last_offset_less_one) - 1) & 0xffff;
+        int from = (m_out - static_cast<int>(m_recent_less_one[0]) - 1) & 0xffff;
         for (unsigned k = 0; k < length; ++k) {
             write_byte(m_memory[(from + k) & 0xffff]);
         }
@@ -157,7 +173,8 @@ private:
     int m_in;
     int m_out = 0;
     int m_bits = 0x80;
-    unsigned m_last_offset_less_one = 0;
+    /// The recent offsets less one, the last one first.
+    std::array<unsigned, crunch_format::recent_offsets> m_recent_less_one{};
 };
 
 }  // namespace

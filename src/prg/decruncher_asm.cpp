@@ -14,8 +14,10 @@ zp_in   = $02                   ; the next crunched byte
 zp_out  = $04                   ; the next byte to fill
 zp_from = $06                   ; the source of a copy
 zp_len  = $08                   ; a code's value, 16 bits; the high byte is 0 between codes
-zp_off  = $0a                   ; the last offset less one
-zp_bits = $0c                   ; A, the byte of flag bits, while a copy needs A
+zp_bits = $0a                   ; A, the byte of flag bits, while a copy needs A
+zp_off  = $0b                   ; the recent offsets less one: the last one,
+zp_off1 = $0d                   ; the one before
+zp_off2 = $0f                   ; and the one before that
 
 )asm";
 
@@ -90,8 +92,10 @@ const char* const decrunch_loop = R"asm(decrunch
         jsr load_bits
         ror
         sta zp_out
-        sty zp_off              ; the last offset is 1
-        sty zp_off + 1
+        ldx #5                  ; every recent offset is 1
+-       sty zp_off,x
+        dex
+        bpl -
         lda #$80                ; no flag bits yet
 .literals
         +short_gamma .long_literals ; a literal run: its length, then its bytes
@@ -117,23 +121,60 @@ const char* const decrunch_loop = R"asm(decrunch
 +       ldy #0
 .literals_done
         lda zp_bits
-        +next_bit               ; 0: a match at the last offset, 1: at a new one
+        +next_bit               ; 1: a match at a new offset
         bcs .new
-        +short_gamma .long_match
+        +next_bit               ; 00: at the last offset, 01: at an older one
+        bcs .older
+.recent +short_gamma .long_match ; the length
         jmp .match
 .after_match
-        +next_bit               ; 0: a literal run, 1: a match at a new offset
-        bcs .new
+        +next_bit               ; 0: a literal run
+        bcs +
         jmp .literals
-.new    +gamma .wide_offset     ; the offset's high part plus one, or the end code
++       +next_bit               ; 10: a match at a new offset, 11: at an older one
+        bcc .new
+.older  +next_bit               ; 0: the second recent offset, 1: the third
+        sta zp_bits
+        ldx #1
+        bcc .second
+-       lda zp_off2,x           ; the third swaps with the second,
+        ldy zp_off1,x
+        sty zp_off2,x
+        sta zp_off1,x
         dex
-        cpx #16
+        bpl -
+        ldx #1
+.second
+-       lda zp_off1,x           ; the second with the first: now in front
+        ldy zp_off,x
+        sty zp_off1,x
+        sta zp_off,x
+        dex
+        bpl -
+        ldy #0
+        lda zp_bits
+        jmp .recent
+.new    ldx zp_off1             ; the recent offsets move back for the new one
+        stx zp_off2
+        ldx zp_off1 + 1
+        stx zp_off2 + 1
+        ldx zp_off
+        stx zp_off1
+        ldx zp_off + 1
+        stx zp_off1 + 1
+        +gamma .wide_offset     ; the offset's high part plus one, or the end code
+        dex
+        cpx #4
         bcc .short_offset
-        stx zp_off              ; 16 to 254 before the low bits: they shift on in 16 bits
+        stx zp_off              ; 4 to 254 before the low bits: they shift on in 16 bits
         sty zp_off + 1
         jmp .low_bits16
 .short_offset
-        stx zp_off              ; its four low bits shift in behind it
+        stx zp_off              ; its six low bits shift in behind it
+        +next_bit
+        rol zp_off
+        +next_bit
+        rol zp_off
         +next_bit
         rol zp_off
         +next_bit
@@ -182,7 +223,7 @@ const char* const decrunch_loop = R"asm(decrunch
         dec zp_off + 1
 +       dec zp_off
 .low_bits16
-        ldx #4
+        ldx #6
 -       +next_bit
         rol zp_off
         rol zp_off + 1
@@ -282,8 +323,8 @@ load_bits
 // (code and data, as the plain program loads them) segment by segment, forward, and starts
 // it at $080D as the SYS of its own BASIC line would.
 //
-// Memory while it works: the decruncher runs at $0400-$05FF (the text screen, switched off
-// until the display program shows its picture), its pointers are $02-$0D in zero page, and
+// Memory while it works: the decruncher runs at $0400-$06FF (the text screen, switched off
+// until the display program shows its picture), its pointers are $02-$10 in zero page, and
 // the crunched data ends at __DATA_START__ + its size, above the memory it fills but for the
 // few bytes that the cruncher's margin lets it read before they are written. Interrupts are
 // off and the BASIC ROM is switched out, so that the picture may fill $A000-$BFFF.
@@ -292,7 +333,7 @@ data_start = __DATA_START__
 data_size = data_end - data_load
 
         jmp start
-        !text "zc", 1           ; the table: a tag and the format's version,
+        !text "zc", 2           ; the table: a tag and the format's version,
         !word data_start        ; where the data is moved,
         !word data_load         ; where it is loaded
         !word data_end          ; and where it ends
@@ -302,11 +343,13 @@ start   sei
         sta $01
         lda #$0b                ; the screen off while the memory fills
         sta $d011
-        ldx #0                  ; two pages, whatever follows the decruncher too
+        ldx #0                  ; three pages, whatever follows the decruncher too
 .place  lda decruncher_load,x
         sta decruncher,x
         lda decruncher_load + $100,x
         sta decruncher + $100,x
+        lda decruncher_load + $200,x
+        sta decruncher + $200,x
         inx
         bne .place
 
@@ -360,7 +403,7 @@ const char* const crunched_done =
 
 const char* const crunched_end = R"asm(}
 decruncher_size = * - decruncher_load
-!if decruncher_size > $200 {
+!if decruncher_size > $300 {
         !error "the decruncher is longer than its copy loop"
 }
 !if decruncher_size < $100 {

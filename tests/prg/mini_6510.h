@@ -67,6 +67,10 @@ public:
                 case 0xa5: a = set_nz(read(fetch())); cycles += 3; break;          // lda zp
                 case 0xb1: a = set_nz(read(indirect_y())); cycles += 5; break;    // lda (zp),y
                 case 0x86: write(fetch(), x); cycles += 3; break;                  // stx zp
+                case 0xb5: a = set_nz(read((fetch() + x) & 0xff)); cycles += 4; break;  // lda zp,x
+                case 0xb4: y = set_nz(read((fetch() + x) & 0xff)); cycles += 4; break;  // ldy zp,x
+                case 0x95: write((fetch() + x) & 0xff, a); cycles += 4; break;     // sta zp,x
+                case 0x94: write((fetch() + x) & 0xff, y); cycles += 4; break;     // sty zp,x
                 case 0x84: write(fetch(), y); cycles += 3; break;                  // sty zp
                 case 0x06: case 0x26: {                                            // asl/rol zp
                     int zp = fetch();

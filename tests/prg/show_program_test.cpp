@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "prg/show_asm.h"
 
 namespace zarnit {
 namespace {
@@ -216,8 +217,8 @@ TEST(ShowProgram, GivesBackFliMciAndAsslacePicturesBesidePlainOnes) {
         slides.push_back(make_show_slide(picture, "picture.png"));
     }
     std::vector<std::uint8_t> program = make_show_program(slides, {}, tool_dir(), "s.prg");
-    // The table's second version, which says each picture's kind.
-    EXPECT_EQ(program[2 + 0x0810 - 0x0801 + 2], 2);
+    // The table's extended version, which says each picture's kind.
+    EXPECT_EQ(program[2 + 0x0810 - 0x0801 + 2], Asm6510::show_extended_version);
     std::vector<shown_picture> shown = read_show_program(program, "s.prg");
     ASSERT_EQ(shown.size(), pictures.size());
     EXPECT_EQ(shown[0].kind, show_kind::plain);
