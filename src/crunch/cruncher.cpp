@@ -259,9 +259,19 @@ std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data) {
     start.cost = 0;
     table.offer(0, start);
     match_finder finder(data);
+    // Inside a long match the path takes the whole match: the positions it covers are not
+    // followed further, as trying every way through a long repeat costs time and saves
+    // nearly nothing.
+    std::size_t covered_until = 0;
     for (std::size_t i = 0; i < n; ++i) {
         arrival* here = table.at(i);
         const std::vector<match_finder::match>& matches = finder.find(i);
+        if (i < covered_until) {
+            continue;
+        }
+        if (!matches.empty() && matches.back().length > long_match) {
+            covered_until = i + matches.back().length;
+        }
         for (int slot = 0; slot < arrivals_per_position; ++slot) {
             const arrival& from = here[slot];
             if (from.cost == unreached) {
@@ -295,6 +305,9 @@ std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data) {
                 }
                 std::size_t limit = std::min<std::size_t>(n - i, largest_code);
                 std::uint32_t longest = finder.length_at(i - offset, i, limit);
+                if (longest > long_match) {
+                    covered_until = std::max(covered_until, i + longest);
+                }
                 std::uint32_t start_cost =
                     from.cost + eighths * recent_choice_bits(which, after_literals) + step_penalty;
                 for_each_length(1, longest, 0, [&](std::uint32_t length) {

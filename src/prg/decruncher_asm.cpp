@@ -124,7 +124,27 @@ const char* const decrunch_loop = R"asm(decrunch
         +next_bit               ; 1: a match at a new offset
         bcs .new
         +next_bit               ; 00: at the last offset, 01: at an older one
-        bcs .older
+        bcc .recent
+.older  +next_bit               ; 0: the second recent offset, 1: the third
+        sta zp_bits
+        bcc .second
+        lda zp_off2             ; the third swaps with the second, then the second
+        ldx zp_off1             ; with the first: the third is in front
+        stx zp_off2
+        sta zp_off1
+        lda zp_off2 + 1
+        ldx zp_off1 + 1
+        stx zp_off2 + 1
+        sta zp_off1 + 1
+.second lda zp_off1             ; the second swaps with the first
+        ldx zp_off
+        stx zp_off1
+        sta zp_off
+        lda zp_off1 + 1
+        ldx zp_off + 1
+        stx zp_off1 + 1
+        sta zp_off + 1
+        lda zp_bits
 .recent +short_gamma .long_match ; the length
         jmp .match
 .after_match
@@ -132,28 +152,7 @@ const char* const decrunch_loop = R"asm(decrunch
         bcs +
         jmp .literals
 +       +next_bit               ; 10: a match at a new offset, 11: at an older one
-        bcc .new
-.older  +next_bit               ; 0: the second recent offset, 1: the third
-        sta zp_bits
-        ldx #1
-        bcc .second
--       lda zp_off2,x           ; the third swaps with the second,
-        ldy zp_off1,x
-        sty zp_off2,x
-        sta zp_off1,x
-        dex
-        bpl -
-        ldx #1
-.second
--       lda zp_off1,x           ; the second with the first: now in front
-        ldy zp_off,x
-        sty zp_off1,x
-        sta zp_off,x
-        dex
-        bpl -
-        ldy #0
-        lda zp_bits
-        jmp .recent
+        bcs .older
 .new    ldx zp_off1             ; the recent offsets move back for the new one
         stx zp_off2
         ldx zp_off1 + 1
@@ -166,24 +165,32 @@ const char* const decrunch_loop = R"asm(decrunch
         dex
         cpx #4
         bcc .short_offset
-        stx zp_off              ; 4 to 254 before the low bits: they shift on in 16 bits
-        sty zp_off + 1
-        jmp .low_bits16
+        sta zp_bits             ; 4 to 254: its top six bits make the high byte, its
+        txa                     ; two low bits the top of the low byte
+        lsr
+        lsr
+        sta zp_off + 1
+        txa
+        and #3
+        sta zp_off
+        lda zp_bits
+        jmp .low_bits
 .short_offset
-        stx zp_off              ; its six low bits shift in behind it
-        +next_bit
-        rol zp_off
-        +next_bit
-        rol zp_off
-        +next_bit
-        rol zp_off
-        +next_bit
-        rol zp_off
-        +next_bit
-        rol zp_off
-        +next_bit
-        rol zp_off
+        stx zp_off              ; below 4: the offset less one fits in a byte
         sty zp_off + 1
+.low_bits                       ; the six low bits shift in behind the high part
+        +next_bit
+        rol zp_off
+        +next_bit
+        rol zp_off
+        +next_bit
+        rol zp_off
+        +next_bit
+        rol zp_off
+        +next_bit
+        rol zp_off
+        +next_bit
+        rol zp_off
 .length +gamma .long_length       ; the length less one
         inx
         beq .length_256

@@ -87,6 +87,7 @@ public:
                     cycles += 2;
                     break;
                 }
+                case 0x4a: carry = a & 1; a = set_nz(a >> 1); cycles += 2; break;  // lsr a
                 case 0x6a: {                                                       // ror a
                     int value = a | carry << 8;
                     carry = a & 1;
