@@ -14,11 +14,22 @@ zp_in   = $02                   ; the next crunched byte
 zp_out  = $04                   ; the next byte to fill
 zp_from = $06                   ; the source of a copy
 zp_len  = $08                   ; a code's value, 16 bits; the high byte is 0 between codes
-zp_bits = $0a                   ; A, the byte of flag bits, while a copy needs A
-zp_off  = $0b                   ; the recent offsets less one: the last one,
-zp_off1 = $0d                   ; the one before
-zp_off2 = $0f                   ; and the one before that
+zp_off  = $0a                   ; the last offset less one (the two before it: off1, off2)
+zp_bits = $0c                   ; A, the byte of flag bits, while a copy needs A
 
+)asm";
+
+// The two recent offsets before the last one, less one: in zero page for a crunched program,
+// which runs alone; in the decruncher's own bytes where a tune plays meanwhile and may use
+// zero page above $0D.
+const char* const crunched_recent_offsets = R"asm(off1    = $0e
+off2    = $10
+
+)asm";
+
+const char* const own_recent_offsets = R"asm(
+off1    !word 0
+off2    !word 0
 )asm";
 
 const char* const decruncher_macros = R"asm(
@@ -92,10 +103,12 @@ const char* const decrunch_loop = R"asm(decrunch
         jsr load_bits
         ror
         sta zp_out
-        ldx #5                  ; every recent offset is 1
--       sty zp_off,x
-        dex
-        bpl -
+        sty zp_off              ; every recent offset is 1
+        sty zp_off + 1
+        sty off1
+        sty off1 + 1
+        sty off2
+        sty off2 + 1
         lda #$80                ; no flag bits yet
 .literals
         +short_gamma .long_literals ; a literal run: its length, then its bytes
@@ -128,21 +141,21 @@ const char* const decrunch_loop = R"asm(decrunch
 .older  +next_bit               ; 0: the second recent offset, 1: the third
         sta zp_bits
         bcc .second
-        lda zp_off2             ; the third swaps with the second, then the second
-        ldx zp_off1             ; with the first: the third is in front
-        stx zp_off2
-        sta zp_off1
-        lda zp_off2 + 1
-        ldx zp_off1 + 1
-        stx zp_off2 + 1
-        sta zp_off1 + 1
-.second lda zp_off1             ; the second swaps with the first
+        lda off2                ; the third swaps with the second, then the second
+        ldx off1                ; with the first: the third is in front
+        stx off2
+        sta off1
+        lda off2 + 1
+        ldx off1 + 1
+        stx off2 + 1
+        sta off1 + 1
+.second lda off1                ; the second swaps with the first
         ldx zp_off
-        stx zp_off1
+        stx off1
         sta zp_off
-        lda zp_off1 + 1
+        lda off1 + 1
         ldx zp_off + 1
-        stx zp_off1 + 1
+        stx off1 + 1
         sta zp_off + 1
         lda zp_bits
 .recent +short_gamma .long_match ; the length
@@ -153,14 +166,14 @@ const char* const decrunch_loop = R"asm(decrunch
         jmp .literals
 +       +next_bit               ; 10: a match at a new offset, 11: at an older one
         bcs .older
-.new    ldx zp_off1             ; the recent offsets move back for the new one
-        stx zp_off2
-        ldx zp_off1 + 1
-        stx zp_off2 + 1
+.new    ldx off1                ; the recent offsets move back for the new one
+        stx off2
+        ldx off1 + 1
+        stx off2 + 1
         ldx zp_off
-        stx zp_off1
+        stx off1
         ldx zp_off + 1
-        stx zp_off1 + 1
+        stx off1 + 1
         +gamma .wide_offset     ; the offset's high part plus one, or the end code
         dex
         cpx #4
@@ -331,7 +344,7 @@ load_bits
 // it at $080D as the SYS of its own BASIC line would.
 //
 // Memory while it works: the decruncher runs at $0400-$06FF (the text screen, switched off
-// until the display program shows its picture), its pointers are $02-$10 in zero page, and
+// until the display program shows its picture), its pointers are $02-$11 in zero page, and
 // the crunched data ends at __DATA_START__ + its size, above the memory it fills but for the
 // few bytes that the cruncher's margin lets it read before they are written. Interrupts are
 // off and the BASIC ROM is switched out, so that the picture may fill $A000-$BFFF.
@@ -426,15 +439,16 @@ data_end
 
 const std::string& crunched_prg() {
     // Made on first use: prg_header lives in another file, whose constants may come later.
-    static const std::string text = prg_header + decruncher_zero_page + crunched_start +
-                                    decruncher_macros + crunched_place + decrunch_loop +
-                                    crunched_done + decruncher_routines + crunched_end;
+    static const std::string text = prg_header + decruncher_zero_page + crunched_recent_offsets +
+                                    crunched_start + decruncher_macros + crunched_place +
+                                    decrunch_loop + crunched_done + decruncher_routines +
+                                    crunched_end;
     return text;
 }
 
 std::string decruncher_source(const std::string& on_done) {
     return std::string(decruncher_zero_page) + decruncher_macros + decrunch_loop + on_done +
-           decruncher_routines;
+           decruncher_routines + own_recent_offsets;
 }
 
 }  // namespace zarnit::Asm6510

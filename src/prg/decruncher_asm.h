@@ -12,9 +12,10 @@ namespace zarnit::Asm6510 {
 const std::string& crunched_prg();
 
 /// The 6502 decruncher for a program of its own: its zero page pointers (zp_in, the crunched
-/// data, and others in $02-$10), its macros and its routines. `jsr decrunch` (or a jump) fills
-/// memory from the crunched data at zp_in, segment by segment, and ends at the text
-/// `on_done`, whose first line holds the label ".done". It keeps no state between runs.
+/// data, and others in $02-$0D; the older recent offsets in its own bytes), its macros and
+/// its routines. `jsr decrunch` (or a jump) fills memory from the crunched data at zp_in,
+/// segment by segment, and ends at the text `on_done`, whose first line holds the label
+/// ".done". It keeps no state between runs.
 std::string decruncher_source(const std::string& on_done);
 
 /// Where the table of a crunched program lies, and its tag.

@@ -10,7 +10,7 @@ namespace {
 // Memory: the code and the tables below $1000, the crunched pictures and the tune from $1000
 // up to $BFFF, the picture on screen in VIC bank 3 (screen RAM $C000, the colour RAM's copy
 // $C400, bitmap $E000-$FF3F). All ROMs stay off ($01 = $35), so the hardware vectors at
-// $FFFA-$FFFF are ours, and the decruncher's pointers are $02-$10. FLI's eight screen RAMs
+// $FFFA-$FFFF are ours, and the decruncher's pointers are $02-$0D. FLI's eight screen RAMs
 // fill $C000-$DFFF (decrunched with $01 = $34); FLI, MCI and Asslace keep the colour RAM's
 // copy at $0400, and MCI and Asslace show their second frame from VIC bank 2 (screen RAM
 // $8000, bitmap $A000).

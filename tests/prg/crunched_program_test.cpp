@@ -24,6 +24,7 @@
 #include "prg/display_program.h"
 #include "prg/generate_prg.h"
 #include "prg/mini_6510.h"
+#include "support/crunched_streams.h"
 #include "support/synthetic_pictures.h"
 #include "support/test_support.h"
 
@@ -170,6 +171,7 @@ std::vector<segments_case> segments_cases() {
         // Offsets past 4096, whose high part's code takes more than 8 bits.
         {"FarOffsets", {{0x0801, joined({far, {far.begin(), far.begin() + 100}, {7}})}}},
         {"RunsOfManyLengths", {{0x0801, runs}}},
+        {"RepeatsAtAlternatingOffsets", {{0x2000, testing_support::bitmap_like_bytes(4)}}},
         // One match over 64 pages, and segments that each end with the end code.
         {"SeveralSegments",
          {{0x0801, random_bytes(700, 4)},
@@ -178,10 +180,10 @@ std::vector<segments_case> segments_cases() {
     };
 }
 
-/// Runs the crunched program of `segments` on the 6510 and checks that it fills them; gives
-/// back how far the start-up moved the data up.
-int check_on_the_machine(const std::vector<memory_segment>& segments) {
-    std::vector<std::uint8_t> data = crunch_segments(segments);
+/// Runs the crunched program of `data` on the 6510 and checks that it fills `segments`;
+/// gives back how far the start-up moved the data up.
+int check_on_the_machine(const std::vector<std::uint8_t>& data,
+                         const std::vector<memory_segment>& segments) {
     c64_memory apart{};
     int lowest_start = decrunch_apart(data, apart, "data").lowest_in_place_start;
     std::vector<std::uint8_t> program = crunched_program_of(data, lowest_start);
@@ -202,6 +204,10 @@ int check_on_the_machine(const std::vector<memory_segment>& segments) {
     return std::max(lowest_start, data_load) - data_load;
 }
 
+int check_on_the_machine(const std::vector<memory_segment>& segments) {
+    return check_on_the_machine(crunch_segments(segments), segments);
+}
+
 class CrunchedData : public testing::TestWithParam<segments_case> {};
 
 // The start-up moves the data up and the real decruncher fills every segment, on the 6510.
@@ -210,6 +216,19 @@ TEST_P(CrunchedData, TheMachineFillsEverySegment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, CrunchedData, testing::ValuesIn(segments_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every code of the format, written by hand, on the 6510.
+class CrunchedDataByHand : public testing::TestWithParam<testing_support::hand_stream_case> {};
+
+TEST_P(CrunchedDataByHand, TheMachineFillsTheSegment) {
+    testing_support::hand_crunched hand =
+        testing_support::crunched_by_hand(0x1000, GetParam().codes);
+    check_on_the_machine(hand.data, {{0x1000, hand.filled}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, CrunchedDataByHand,
+                         testing::ValuesIn(testing_support::hand_stream_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The data moves up by any distance: not at all when it loads high enough, by less than the

@@ -67,10 +67,6 @@ public:
                 case 0xa5: a = set_nz(read(fetch())); cycles += 3; break;          // lda zp
                 case 0xb1: a = set_nz(read(indirect_y())); cycles += 5; break;    // lda (zp),y
                 case 0x86: write(fetch(), x); cycles += 3; break;                  // stx zp
-                case 0xb5: a = set_nz(read((fetch() + x) & 0xff)); cycles += 4; break;  // lda zp,x
-                case 0xb4: y = set_nz(read((fetch() + x) & 0xff)); cycles += 4; break;  // ldy zp,x
-                case 0x95: write((fetch() + x) & 0xff, a); cycles += 4; break;     // sta zp,x
-                case 0x94: write((fetch() + x) & 0xff, y); cycles += 4; break;     // sty zp,x
                 case 0x84: write(fetch(), y); cycles += 3; break;                  // sty zp
                 case 0x06: case 0x26: {                                            // asl/rol zp
                     int zp = fetch();
@@ -108,6 +104,7 @@ public:
                 case 0xe5: add(read(fetch()) ^ 0xff); cycles += 3; break;          // sbc zp
                 case 0xa2: x = set_nz(fetch()); cycles += 2; break;                // ldx #
                 case 0xa6: x = set_nz(read(fetch())); cycles += 3; break;          // ldx zp
+                case 0xae: x = set_nz(read(absolute())); cycles += 4; break;       // ldx abs
                 case 0x8d: write(absolute(), a); cycles += 4; break;               // sta abs
                 case 0x85: write(fetch(), a); cycles += 3; break;                  // sta zp
                 case 0x9d: write(absolute() + x, a); cycles += 5; break;           // sta abs,x
