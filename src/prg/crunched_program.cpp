@@ -143,17 +143,25 @@ std::vector<std::uint8_t> make_crunched_program(const c64_picture& picture,
 bool is_crunched_program(const std::vector<std::uint8_t>& file) {
     std::size_t table_end = load_address_size + Asm6510::crunched_table - basic_start +
                             sizeof Asm6510::crunched_tag + 6;
+    // The tag without its version: a program of another version is still one of ours.
     return file.size() >= table_end &&
            std::equal(std::begin(basic_line), std::end(basic_line), file.begin()) &&
            file[load_address_size + 0x080d - basic_start] == 0x4c &&
            std::memcmp(&file[load_address_size + Asm6510::crunched_table - basic_start],
-                       Asm6510::crunched_tag, sizeof Asm6510::crunched_tag) == 0;
+                       Asm6510::crunched_tag, sizeof Asm6510::crunched_tag - 1) == 0;
 }
 
 std::vector<std::uint8_t> decrunch_program(const std::vector<std::uint8_t>& file,
                                            const std::string& name) {
     if (!is_crunched_program(file)) {
         throw error(name + ": not a crunched program of zarnit");
+    }
+    const int version = file[load_address_size + Asm6510::crunched_table - basic_start +
+                             sizeof Asm6510::crunched_tag - 1];
+    const int version_read = Asm6510::crunched_tag[sizeof Asm6510::crunched_tag - 1];
+    if (version != version_read) {
+        throw error(name + ": a crunched program of format version " + std::to_string(version) +
+                    "; this zarnit reads version " + std::to_string(version_read));
     }
     if (file.size() > load_address_size + io_area - basic_start) {
         throw error(name + ": the crunched program runs into the I/O area at $D000");

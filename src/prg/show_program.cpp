@@ -454,9 +454,9 @@ bool is_show_program(const std::vector<std::uint8_t>& file) {
     if (file.size() < table_end || (file[0] | file[1] << 8) != show_code_start) {
         return false;
     }
-    int version = file[table + 2];
-    return file[table] == Asm6510::show_tag[0] && file[table + 1] == Asm6510::show_tag[1] &&
-           (version == Asm6510::show_tag[2] || version == Asm6510::show_extended_version);
+    // Any version: a show of another version is still one of ours, which read_show_program
+    // refuses by name.
+    return file[table] == Asm6510::show_tag[0] && file[table + 1] == Asm6510::show_tag[1];
 }
 
 c64_picture picture_of_shown(const shown_picture& shown) {
@@ -496,6 +496,12 @@ std::vector<shown_picture> read_show_program(const std::vector<std::uint8_t>& fi
     c64_memory memory{};
     if (!is_show_program(file)) {
         throw error(name + ": not a show of zarnit");
+    }
+    int version = file[load_address_size + Asm6510::show_table - show_code_start + 2];
+    if (version != Asm6510::show_tag[2] && version != Asm6510::show_extended_version) {
+        throw error(name + ": a show of table version " + std::to_string(version) +
+                    "; this zarnit reads versions " + std::to_string(Asm6510::show_tag[2]) +
+                    " and " + std::to_string(Asm6510::show_extended_version));
     }
     if (file.size() - load_address_size >
         static_cast<std::size_t>(show_data_end) - show_code_start) {

@@ -268,6 +268,12 @@ TEST(DecrunchProgram, RefusesForeignAndDamagedFiles) {
     EXPECT_THAT(
         [&] { decrunch_program(plain, "p.prg"); },
         testing::ThrowsMessage<error>(testing::StrEq("p.prg: not a crunched program of zarnit")));
+    // A program of the first format, whose data this decruncher would misread.
+    std::vector<std::uint8_t> first_format = crunched;
+    first_format[2 + 0x0812 - basic_start] = 1;
+    EXPECT_THAT([&] { decrunch_program(first_format, "p.prg"); },
+                testing::ThrowsMessage<error>(testing::StrEq(
+                    "p.prg: a crunched program of format version 1; this zarnit reads version 2")));
     // The table points past the file's end.
     std::vector<std::uint8_t> bad_table = crunched;
     bad_table[2 + 0x0817 - basic_start] = 0xff;

@@ -298,6 +298,12 @@ TEST(ReadShowProgram, RefusesDamagedShows) {
     std::vector<std::uint8_t> foreign = program;
     foreign[2 + 0x10] = 'x';
     EXPECT_THROW(read_show_program(foreign, "s.prg"), error);
+    // A show of the first crunched format.
+    std::vector<std::uint8_t> first_format = program;
+    first_format[2 + 0x0810 - 0x0801 + 2] = 1;
+    EXPECT_THAT([&] { read_show_program(first_format, "s.prg"); },
+                testing::ThrowsMessage<error>(testing::StrEq(
+                    "s.prg: a show of table version 1; this zarnit reads versions 3 and 4")));
     std::vector<std::uint8_t> no_count = program;
     no_count[2 + 0x10 + 3] = 0;
     EXPECT_THROW(read_show_program(no_count, "s.prg"), error);
