@@ -36,4 +36,15 @@ constexpr unsigned literals_after_match_bits = 1;
 constexpr unsigned new_after_match_bits = 2;
 constexpr unsigned recent_after_match_bits = 3;
 
+/// How a version of the format codes its streams. Version 2 (written now) keeps three recent
+/// offsets and six low bits of a new offset; version 1 kept the last offset alone (after a
+/// literal run: 0 a match at it, 1 a new offset; after a match: 0 a literal run, 1 a new
+/// offset) and four low bits. Programs and shows of version 1 are still read.
+struct stream_codes {
+    std::size_t recent_offsets;
+    unsigned offset_low_bits;
+};
+constexpr stream_codes current_codes{recent_offsets, offset_low_bits};
+constexpr stream_codes first_codes{1, 4};
+
 }  // namespace zarnit::crunch_format

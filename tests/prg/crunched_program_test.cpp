@@ -31,7 +31,11 @@
 namespace zarnit {
 namespace {
 
+using testing_support::file_bytes;
 using testing_support::mini_6510;
+using testing_support::run_program;
+using testing_support::run_result;
+using testing_support::scoped_temp_dir;
 
 std::string tool_dir() {
     return std::filesystem::path(ZARNIT_BINARY).parent_path().string() + "/";
@@ -268,12 +272,13 @@ TEST(DecrunchProgram, RefusesForeignAndDamagedFiles) {
     EXPECT_THAT(
         [&] { decrunch_program(plain, "p.prg"); },
         testing::ThrowsMessage<error>(testing::StrEq("p.prg: not a crunched program of zarnit")));
-    // A program of the first format, whose data this decruncher would misread.
-    std::vector<std::uint8_t> first_format = crunched;
-    first_format[2 + 0x0812 - basic_start] = 1;
-    EXPECT_THAT([&] { decrunch_program(first_format, "p.prg"); },
-                testing::ThrowsMessage<error>(testing::StrEq(
-                    "p.prg: a crunched program of format version 1; this zarnit reads version 2")));
+    // A program of a later format, whose data this decruncher would misread.
+    std::vector<std::uint8_t> later_format = crunched;
+    later_format[2 + 0x0812 - basic_start] = 3;
+    EXPECT_THAT(
+        [&] { decrunch_program(later_format, "p.prg"); },
+        testing::ThrowsMessage<error>(testing::StrEq(
+            "p.prg: a crunched program of format version 3; this zarnit reads versions 1 to 2")));
     // The table points past the file's end.
     std::vector<std::uint8_t> bad_table = crunched;
     bad_table[2 + 0x0817 - basic_start] = 0xff;
@@ -287,6 +292,21 @@ TEST(DecrunchProgram, RefusesForeignAndDamagedFiles) {
     cut[2 + 0x0818 - basic_start] = end >> 8;
     EXPECT_THAT([&] { decrunch_program(cut, "p.prg"); },
                 testing::ThrowsMessage<error>(testing::StartsWith("p.prg: ")));
+}
+
+// A program that an earlier zarnit-fit made in the first crunched format (one recent offset,
+// four low bits of a new offset) is read with that format's codes: the plain program of the
+// same picture.
+TEST(DecrunchProgram, ReadsProgramsOfTheFirstFormat) {
+    const std::filesystem::path data = std::filesystem::path(ZARNIT_TEST_DATA) / "first_format";
+    std::vector<std::uint8_t> first_format = file_bytes((data / "program.prg").string());
+    ASSERT_EQ(first_format[2 + 0x0812 - basic_start], 1);
+    scoped_temp_dir dir;
+    run_result made = run_program(
+        ZARNIT_FIT_BINARY, {"-h", "--no-crunch", (data / "sample.png").string(), "plain.prg"},
+        dir.path().string());
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    EXPECT_TRUE(decrunch_program(first_format, "program.prg") == file_bytes(dir.file("plain.prg")));
 }
 
 }  // namespace
