@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
                                 {"-ass", fit_mode::asslace}};
     std::printf("%-5s %-18s %6s %8s %6s %7s %8s %6s %8s %10s\n", "mode", "picture", "data",
                 "crunched", "gzip", "c/gzip", "program", "prg %", "crunch", "cycles");
+    // Crunched data against gzip -9 over every mode: the mean of the modes' ratios and of the
+    // pictures' ratios.
+    double mode_ratios = 0, picture_ratios = 0;
+    int pictures = 0;
     for (const mode_entry& m : modes) {
         totals sum;
         for (const named_source& source : sources) {
@@ -125,6 +130,8 @@ int main(int argc, char** argv) {
             sum.ms += ms;
             sum.cycles += cpu.cycles;
             ++sum.count;
+            picture_ratios += static_cast<double>(crunched) / gzip;
+            ++pictures;
             if (cpu.cycles > sum.worst_cycles) {
                 sum.worst_cycles = cpu.cycles;
                 sum.worst_picture = source.name;
@@ -138,6 +145,11 @@ int main(int argc, char** argv) {
         std::printf("%-5s worst: %s, %ld cycles (%.2f s of a PAL machine)\n\n", m.name,
                     sum.worst_picture.c_str(), sum.worst_cycles,
                     sum.worst_cycles / pal_cycles_per_second);
+        mode_ratios += sum.crunched / sum.gzip;
     }
+    std::printf(
+        "all modes: crunched data %.2f%% of gzip -9 (mean of the modes), %.2f%% (mean of "
+        "the pictures)\n",
+        100.0 * mode_ratios / std::size(modes), 100.0 * picture_ratios / pictures);
     return 0;
 }

@@ -211,12 +211,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fit_chars_bench photo ...\n");
         return 2;
     }
-    std::string folder = (fs::temp_directory_path() / "zarnit-chars-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 2;
-    }
-    fs::path dir = folder;
+    fs::path dir = fresh_folder("zarnit-chars-bench");
     std::vector<std::uint8_t> font = block_font();
     {
         std::ofstream file(dir / "font.bin", std::ios::binary);

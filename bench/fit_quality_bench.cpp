@@ -10,8 +10,6 @@
 //        (generated scenes when no photo is given)
 // bench/fit_photos.sh runs it on photos that a Debian package ships.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -337,9 +335,7 @@ double naive_blurred(const naive_errors& n, const mode_entry& mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A folder of this run's own: benches run side by side must not share their files.
-    fs::path dir = fs::temp_directory_path() / ("zarnit-fit-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    fs::path dir = fresh_folder("zarnit-fit-bench");
     std::vector<std::pair<std::string, rgb_image>> photos;
     for (int i = 1; i < argc; ++i) {
         photos.emplace_back(fs::path(argv[i]).filename().string(),

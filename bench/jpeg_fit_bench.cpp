@@ -26,6 +26,7 @@
 // clang-format on
 
 #include "fit/target/picture_scaling.h"
+#include "photo_runs.h"
 #include "picture/picture_reader.h"
 
 extern char** environ;
@@ -178,8 +179,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: jpeg_fit_bench PHOTO\n");
         return 1;
     }
-    fs::path dir = fs::temp_directory_path() / "zarnit-jpeg-bench";
-    fs::create_directories(dir);
+    fs::path dir = zarnit::bench::fresh_folder("zarnit-jpeg-bench");
     std::string self = fs::canonical("/proc/self/exe").string();
     const char* other = std::getenv("ZARNIT_FIT");
     std::string fit = other != nullptr && *other != '\0' ? other : ZARNIT_FIT_BINARY;

@@ -18,6 +18,7 @@
 #include "overlays/problem_char.h"
 #include "overlays/sprite_options.h"
 #include "overlays/sprite_overlays.h"
+#include "photo_runs.h"
 
 namespace {
 
@@ -128,8 +129,7 @@ std::vector<sprite_option> search_all(const indexed_image& image, Search search)
 
 int main(int argc, char** argv) {
     bool with_reference = !(argc > 1 && std::string(argv[1]) == "--no-reference");
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "zarnit_overlays_bench";
-    std::filesystem::create_directories(dir);
+    std::filesystem::path dir = zarnit::bench::fresh_folder("zarnit-overlays-bench");
     const int sizes[] = {50, 200, 600};
     std::vector<std::pair<std::string, indexed_image>> pictures;
     for (int size : sizes) {

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "common/c64.h"
+#include "common/error.h"
 #include "fit/fit_options.h"
 #include "fit/target/picture_scaling.h"
 
@@ -55,6 +57,15 @@ run_output run(const std::string& program, const std::vector<std::string>& args,
     std::ifstream in(out_file);
     result.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return result;
+}
+
+std::filesystem::path fresh_folder(const std::string& stem) {
+    std::string folder = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        throw error("cannot make a folder for " + stem + " in " +
+                    std::filesystem::temp_directory_path().string());
+    }
+    return folder;
 }
 
 std::vector<std::string> words(const std::string& text) {

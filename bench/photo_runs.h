@@ -22,6 +22,11 @@ struct run_output {
 run_output run(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& dir);
 
+/// A new empty folder of its own under the system's temporary folder, named `stem` and a
+/// random tail, so that benchmarks run at the same time never share their files; throws
+/// when it cannot be made.
+std::filesystem::path fresh_folder(const std::string& stem);
+
 /// The words of `text`, split at white space: "-e2 -mc" as arguments.
 std::vector<std::string> words(const std::string& text);
 

@@ -11,13 +11,16 @@ namespace zarnit {
 namespace {
 
 using crunch_format::end_of_segment;
+using crunch_format::first_offset;
 using crunch_format::largest_code;
 using crunch_format::offset_low_bits;
+using crunch_format::recent_offsets;
 using crunch_format::shortest_new_match;
 
 constexpr std::uint32_t unreached = std::numeric_limits<std::uint32_t>::max();
-// Arrivals kept per byte position, each with its own last offset.
-constexpr int arrivals_per_position = 4;
+// Arrivals kept per byte position, each in its own state: its recent offsets and whether a
+// literal run ends there.
+constexpr int arrivals_per_position = 8;
 // Candidates looked at per position in the hash chain of two-byte prefixes.
 constexpr int chain_depth = 96;
 // Every match length up to this one is tried; above it only the longest length of each code
@@ -25,6 +28,15 @@ constexpr int chain_depth = 96;
 constexpr unsigned every_length_up_to = 18;
 // Past this length a match is followed to its end without new searches.
 constexpr std::uint32_t long_match = 64;
+// Costs are counted in eighths of a bit. Each literal run and each match costs the decruncher
+// time beyond its bits: the path pays three quarters of a bit for it, so that the few bits
+// that many short steps save do not cost much more time than they are worth (without the
+// toll the slowest multicolor photo decrunches in 0.93 s instead of 0.86 s, for under 0.1%
+// of size).
+constexpr std::uint32_t eighths = 8;
+constexpr std::uint32_t step_penalty = 6;
+
+using recent_list = std::array<std::uint32_t, crunch_format::recent_offsets>;
 
 /// Bits of the Elias gamma code of `value` (1 or more): one flag per bit after the leading
 /// one, each with that bit, and the closing flag.
@@ -37,15 +49,35 @@ std::uint32_t offset_bits(std::uint32_t offset) {
     return gamma_bits(((offset - 1) >> offset_low_bits) + 1) + offset_low_bits;
 }
 
+/// The recent offsets after a match at a new offset.
+recent_list pushed(const recent_list& recent, std::uint32_t offset) {
+    recent_list next;
+    next[0] = offset;
+    std::copy(recent.begin(), recent.end() - 1, next.begin() + 1);
+    return next;
+}
+
+/// The recent offsets after a match at the recent offset `which`: it moves to the front.
+recent_list moved_to_front(const recent_list& recent, std::size_t which) {
+    recent_list next = recent;
+    std::rotate(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(which),
+                next.begin() + static_cast<std::ptrdiff_t>(which) + 1);
+    return next;
+}
+
+/// How a step arrives at a byte position.
+enum class step_kind : std::uint8_t { literal, new_offset, recent };
+
 /// The way to a byte position: its cost so far and the state the decoder is in there.
 struct arrival {
     std::uint32_t cost = unreached;
-    std::uint32_t last_offset = crunch_format::first_offset;
+    recent_list recent = {first_offset, first_offset, first_offset};
     std::uint32_t literal_run = 0;  ///< bytes of the literal run that ends here; 0 after a match
     std::uint32_t length = 0;       ///< of the step that arrives: 1 for a literal
-    std::uint32_t offset = 0;       ///< of the match that arrives; 0 for a literal
+    std::uint32_t offset = 0;       ///< of the match that arrives
     int from_slot = 0;              ///< the arrival at the step's start
-    bool repeat = false;            ///< the match is at the last offset
+    step_kind kind = step_kind::literal;
+    std::uint8_t which = 0;  ///< the recent offset that a match at a recent offset takes
 };
 
 /// The candidate arrivals of every position, the cheapest first.
@@ -59,10 +91,14 @@ public:
     /// dearest one.
     void offer(std::size_t position, const arrival& candidate) {
         arrival* slots = at(position);
+        // Dearer than every arrival kept: most candidates end here.
+        if (candidate.cost >= slots[arrivals_per_position - 1].cost) {
+            return;
+        }
         bool in_run = candidate.literal_run > 0;
         int replace = arrivals_per_position - 1;
         for (int i = 0; i < arrivals_per_position; ++i) {
-            if (slots[i].cost != unreached && slots[i].last_offset == candidate.last_offset &&
+            if (slots[i].cost != unreached && slots[i].recent == candidate.recent &&
                 (slots[i].literal_run > 0) == in_run) {
                 replace = i;
                 break;
@@ -214,57 +250,106 @@ private:
     int m_bits_left = 0;
 };
 
+/// The bits of the code that chooses a match at the recent offset `which`, after a literal
+/// run or after a match.
+std::uint32_t recent_choice_bits(std::size_t which, bool after_literals) {
+    return after_literals ? crunch_format::recent_after_literals_bits[which]
+                          : crunch_format::recent_after_match_bits;
+}
+
 /// The steps of the cheapest path, from the first byte to the last.
 std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data) {
     std::size_t n = data.size();
     arrival_table table(n + 1);
-    table.offer(0, arrival{0, crunch_format::first_offset, 0, 0, 0, 0});
+    arrival start;
+    start.cost = 0;
+    table.offer(0, start);
     match_finder finder(data);
+    // Inside a long match the path takes the whole match: the positions it covers are not
+    // followed further, as trying every way through a long repeat costs time and saves
+    // nearly nothing.
+    std::size_t covered_until = 0;
     for (std::size_t i = 0; i < n; ++i) {
         arrival* here = table.at(i);
         const std::vector<match_finder::match>& matches = finder.find(i);
+        if (i < covered_until) {
+            continue;
+        }
+        if (!matches.empty() && matches.back().length > long_match) {
+            covered_until = i + matches.back().length;
+        }
         for (int slot = 0; slot < arrivals_per_position; ++slot) {
             const arrival& from = here[slot];
             if (from.cost == unreached) {
                 break;
             }
+            const bool after_literals = from.literal_run > 0;
             // One more literal: a new run needs its choice bit (none at the start) and its
             // length code; a longer run may need a longer code.
             arrival literal = from;
             literal.length = 1;
             literal.offset = 0;
             literal.from_slot = slot;
+            literal.kind = step_kind::literal;
             literal.literal_run = from.literal_run + 1;
-            literal.cost = from.cost + 8 +
-                           (from.literal_run == 0
-                                ? (i == 0 ? 0 : 1) + gamma_bits(1)
-                                : gamma_bits(from.literal_run + 1) - gamma_bits(from.literal_run));
+            if (after_literals) {
+                literal.cost = from.cost + eighths * (8 + gamma_bits(from.literal_run + 1) -
+                                                      gamma_bits(from.literal_run));
+            } else {
+                std::uint32_t choice = i == 0 ? 0 : crunch_format::literals_after_match_bits;
+                literal.cost = from.cost + eighths * (8 + choice + gamma_bits(1)) +
+                               (i == 0 ? 0 : step_penalty);
+            }
             if (literal.literal_run <= largest_code) {
                 table.offer(i + 1, literal);
             }
-            // A match at the last offset follows a literal run only.
-            if (from.literal_run > 0 && from.last_offset <= i) {
+            // Matches at the recent offsets; the last one only after a literal run.
+            for (std::size_t which = after_literals ? 0 : 1; which < recent_offsets; ++which) {
+                std::uint32_t offset = from.recent[which];
+                if (offset > i) {
+                    continue;
+                }
                 std::size_t limit = std::min<std::size_t>(n - i, largest_code);
-                std::uint32_t longest = finder.length_at(i - from.last_offset, i, limit);
+                std::uint32_t longest = finder.length_at(i - offset, i, limit);
+                if (longest > long_match) {
+                    covered_until = std::max(covered_until, i + longest);
+                }
+                std::uint32_t start_cost =
+                    from.cost + eighths * recent_choice_bits(which, after_literals) + step_penalty;
                 for_each_length(1, longest, 0, [&](std::uint32_t length) {
-                    table.offer(i + length,
-                                arrival{from.cost + 1 + gamma_bits(length), from.last_offset, 0,
-                                        length, from.last_offset, slot, true});
+                    arrival next;
+                    next.cost = start_cost + eighths * gamma_bits(length);
+                    next.recent = moved_to_front(from.recent, which);
+                    next.length = length;
+                    next.offset = offset;
+                    next.from_slot = slot;
+                    next.kind = step_kind::recent;
+                    next.which = static_cast<std::uint8_t>(which);
+                    table.offer(i + length, next);
                 });
             }
-        }
-        // A match at a new offset leaves the same state whichever arrival it starts from, so
-        // only the cheapest one counts; both states spend one bit to choose it.
-        const arrival& best = here[0];
-        if (best.cost == unreached || i == 0) {
-            continue;
-        }
-        for (const match_finder::match& m : matches) {
-            std::uint32_t start_cost = best.cost + 1 + offset_bits(m.offset);
-            for_each_length(shortest_new_match, m.length, 1, [&](std::uint32_t length) {
-                table.offer(i + length, arrival{start_cost + gamma_bits(length - 1), m.offset, 0,
-                                                length, m.offset, 0, false});
-            });
+            // Matches at a new offset: the offset joins the recent ones, so each arrival
+            // leads to its own state.
+            if (i == 0) {
+                continue;
+            }
+            std::uint32_t choice = after_literals ? crunch_format::new_after_literals_bits
+                                                  : crunch_format::new_after_match_bits;
+            for (const match_finder::match& m : matches) {
+                std::uint32_t start_cost =
+                    from.cost + eighths * (choice + offset_bits(m.offset)) + step_penalty;
+                recent_list recent = pushed(from.recent, m.offset);
+                for_each_length(shortest_new_match, m.length, 1, [&](std::uint32_t length) {
+                    arrival next;
+                    next.cost = start_cost + eighths * gamma_bits(length - 1);
+                    next.recent = recent;
+                    next.length = length;
+                    next.offset = m.offset;
+                    next.from_slot = slot;
+                    next.kind = step_kind::new_offset;
+                    table.offer(i + length, next);
+                });
+            }
         }
     }
     // Back from the end along the chosen arrivals.
@@ -282,6 +367,31 @@ std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data) {
     return path;
 }
 
+/// Writes the code that chooses what comes next, as a number of bits read from the top.
+void write_choice(stream_writer& out, unsigned code, unsigned bits) {
+    for (unsigned k = bits; k-- > 0;) {
+        out.bit((code >> k) & 1);
+    }
+}
+
+/// A match at a new offset, or the end code: its choice after a literal run (1) or after a
+/// match (10).
+void write_new_choice(stream_writer& out, bool after_literals) {
+    if (after_literals) {
+        write_choice(out, 0b1, crunch_format::new_after_literals_bits);
+    } else {
+        write_choice(out, 0b10, crunch_format::new_after_match_bits);
+    }
+}
+
+/// A match at the recent offset `which`: after a literal run 00, 010 or 011; after a match
+/// 110 or 111.
+void write_recent_choice(stream_writer& out, std::size_t which, bool after_literals) {
+    unsigned code =
+        after_literals ? (which == 0 ? 0b00 : 0b010 + (which - 1)) : 0b110 + (which - 1);
+    write_choice(out, code, recent_choice_bits(which, after_literals));
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
@@ -290,18 +400,19 @@ std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
     std::vector<arrival> path = cheapest_path(data);
     stream_writer out;
     std::size_t position = 0;
+    bool after_literals = false;
     for (std::size_t s = 0; s < path.size();) {
         const arrival& step = path[s];
-        if (step.offset == 0) {
+        if (step.kind == step_kind::literal) {
             // A literal run (chosen by a 0 after a match; the stream starts with one): its
             // length, then its bytes.
             std::size_t end = s;
-            while (end < path.size() && path[end].offset == 0) {
+            while (end < path.size() && path[end].kind == step_kind::literal) {
                 ++end;
             }
             std::uint32_t run = static_cast<std::uint32_t>(end - s);
             if (position > 0) {
-                out.bit(0);
+                write_choice(out, 0b0, crunch_format::literals_after_match_bits);
             }
             out.gamma(run);
             for (std::uint32_t k = 0; k < run; ++k) {
@@ -309,15 +420,15 @@ std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
             }
             position += run;
             s = end;
+            after_literals = true;
             continue;
         }
-        if (step.repeat) {
-            // After a literal run, 0: the last offset again.
-            out.bit(0);
+        if (step.kind == step_kind::recent) {
+            write_recent_choice(out, step.which, after_literals);
             out.gamma(step.length);
         } else {
             std::uint32_t less_one = step.offset - 1;
-            out.bit(1);
+            write_new_choice(out, after_literals);
             out.gamma((less_one >> offset_low_bits) + 1);
             for (int k = offset_low_bits - 1; k >= 0; --k) {
                 out.bit((less_one >> k) & 1);
@@ -325,9 +436,10 @@ std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
             out.gamma(step.length - 1);
         }
         position += step.length;
+        after_literals = false;
         ++s;
     }
-    out.bit(1);
+    write_new_choice(out, after_literals);
     out.gamma(end_of_segment);
     return std::move(out).bytes();
 }

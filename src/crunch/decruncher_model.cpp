@@ -15,11 +15,12 @@ class decruncher {
 public:
     /// Reads the crunched data from `source` and writes into `memory`, which may be the same.
     decruncher(const c64_memory& source, c64_memory& memory, const decrunch_region& region,
-               const std::string& name)
+               const std::string& name, const crunch_format::stream_codes& codes)
         : m_source(source),
           m_memory(memory),
           m_region(region),
           m_name(name),
+          m_codes(codes),
           m_in(region.data_start) {}
 
     decrunch_outcome run() {
@@ -42,22 +43,38 @@ public:
 private:
     void decrunch_segment() {
         m_bits = 0x80;  // empty: the next bit loads a byte
-        m_last_offset_less_one = crunch_format::first_offset - 1;
+        m_recent_less_one.fill(crunch_format::first_offset - 1);
         // The stream opens with a literal run.
         while (true) {
             copy_literals(gamma());
-            if (bit() == 0) {
-                copy_match(gamma());
-            } else if (!new_match()) {
-                return;
-            }
-            // After a match: 0 a literal run, 1 another new match.
-            while (bit() == 1) {
+            // After a literal run: 1 a new offset; 00 the last offset; 010, 011 the others
+            // (with one recent offset: 0 the last offset).
+            if (bit() == 1) {
                 if (!new_match()) {
                     return;
                 }
+            } else {
+                recent_match(m_codes.recent_offsets == 1 || bit() == 0 ? 0 : 1 + bit());
+            }
+            // After a match: 0 a literal run; 10 a new offset; 110, 111 the older offsets
+            // (with one recent offset: 1 a new offset).
+            while (bit() == 1) {
+                if (m_codes.recent_offsets == 1 || bit() == 0) {
+                    if (!new_match()) {
+                        return;
+                    }
+                } else {
+                    recent_match(1 + bit());
+                }
             }
         }
+    }
+
+    /// A match at the recent offset `which`, which moves to the front.
+    void recent_match(int which) {
+        std::rotate(m_recent_less_one.begin(), m_recent_less_one.begin() + which,
+                    m_recent_less_one.begin() + which + 1);
+        copy_match(gamma());
     }
 
     /// A match at a new offset; false at the end code.
@@ -68,13 +85,15 @@ private:
         }
         // The low bits shift in behind the high code, which is one more than the high part.
         unsigned value = high;
-        for (unsigned k = 0; k < crunch_format::offset_low_bits; ++k) {
+        for (unsigned k = 0; k < m_codes.offset_low_bits; ++k) {
             value = value << 1 | bit();
         }
-        if (value - (1u << crunch_format::offset_low_bits) > 0xffff) {
+        if (value - (1u << m_codes.offset_low_bits) > 0xffff) {
             fail("an offset beyond 64 KiB");
         }
-        m_last_offset_less_one = value - (1u << crunch_format::offset_low_bits);
+        std::copy_backward(m_recent_less_one.begin(), m_recent_less_one.end() - 1,
+                           m_recent_less_one.end());
+        m_recent_less_one[0] = value - (1u << m_codes.offset_low_bits);
         copy_match(gamma() + 1);
         return true;
     }
@@ -89,7 +108,7 @@ private:
     void copy_match(unsigned length) {
         // The decoder counts the length in 16 bits.
         length &= 0xffff;
-        int from = (m_out - static_cast<int>(m_last_offset_less_one) - 1) & 0xffff;
+        int from = (m_out - static_cast<int>(m_recent_less_one[0]) - 1) & 0xffff;
         for (unsigned k = 0; k < length; ++k) {
             write_byte(m_memory[(from + k) & 0xffff]);
         }
@@ -153,22 +172,25 @@ private:
     c64_memory& m_memory;
     const decrunch_region& m_region;
     const std::string& m_name;
+    const crunch_format::stream_codes& m_codes;
     decrunch_outcome* m_outcome = nullptr;
     int m_in;
     int m_out = 0;
     int m_bits = 0x80;
-    unsigned m_last_offset_less_one = 0;
+    /// The recent offsets less one, the last one first.
+    std::array<unsigned, crunch_format::recent_offsets> m_recent_less_one{};
 };
 
 }  // namespace
 
 decrunch_outcome decrunch_in_memory(c64_memory& memory, const decrunch_region& region,
-                                    const std::string& name) {
-    return decruncher(memory, memory, region, name).run();
+                                    const std::string& name,
+                                    const crunch_format::stream_codes& codes) {
+    return decruncher(memory, memory, region, name, codes).run();
 }
 
 decrunch_outcome decrunch_apart(const std::vector<std::uint8_t>& data, c64_memory& memory,
-                                const std::string& name) {
+                                const std::string& name, const crunch_format::stream_codes& codes) {
     // The data is read from a memory of its own, so no write can reach it.
     c64_memory source{};
     if (data.size() > source.size()) {
@@ -178,7 +200,7 @@ decrunch_outcome decrunch_apart(const std::vector<std::uint8_t>& data, c64_memor
     std::copy(data.begin(), data.end(), source.begin());
     memory.fill(0);
     decrunch_region region{0, static_cast<int>(data.size()), 0, 0x10000};
-    return decruncher(source, memory, region, name).run();
+    return decruncher(source, memory, region, name, codes).run();
 }
 
 }  // namespace zarnit

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "crunch/crunch_format.h"
+
 namespace zarnit {
 
 /// The 64 KiB that the decruncher sees.
@@ -36,12 +38,15 @@ struct decrunch_outcome {
 /// segments in turn, forward, each from its own stream. Data that would be read past its end,
 /// a write outside the region's writable addresses or onto crunched bytes not yet read, and
 /// a length code of more than 16 bits end with a one-line message that names `name`.
-decrunch_outcome decrunch_in_memory(c64_memory& memory, const decrunch_region& region,
-                                    const std::string& name);
+/// `codes`: the format version's codes (an older program's data is read with its own).
+decrunch_outcome decrunch_in_memory(
+    c64_memory& memory, const decrunch_region& region, const std::string& name,
+    const crunch_format::stream_codes& codes = crunch_format::current_codes);
 
 /// The segments of crunched `data` decrunched apart from it, into a zero-filled memory: the
 /// memory and what was filled. Throws as `decrunch_in_memory` does.
-decrunch_outcome decrunch_apart(const std::vector<std::uint8_t>& data, c64_memory& memory,
-                                const std::string& name);
+decrunch_outcome decrunch_apart(
+    const std::vector<std::uint8_t>& data, c64_memory& memory, const std::string& name,
+    const crunch_format::stream_codes& codes = crunch_format::current_codes);
 
 }  // namespace zarnit

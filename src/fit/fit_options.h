@@ -27,6 +27,8 @@ struct tone_settings {
     double contrast = 1.0;    ///< factor around mid grey
     double saturation = 1.0;  ///< factor on the distance from the pixel's grey
     double gamma = 1.0;       ///< output = input ^ (1 / gamma)
+
+    bool operator==(const tone_settings&) const = default;
 };
 
 /// What zarnit-fit is asked to do, whether by its command line or by the studio.
@@ -64,6 +66,9 @@ struct fit_options {
     font_glyphs font;
     bool show_help = false;
     bool show_version = false;
+
+    /// Equal options fit a picture alike (the fit depends on nothing else).
+    bool operator==(const fit_options&) const = default;
 };
 
 /// A number as zarnit-fit's options read it; anything else throws "option OPTION expects a

@@ -143,11 +143,12 @@ std::vector<std::uint8_t> make_crunched_program(const c64_picture& picture,
 bool is_crunched_program(const std::vector<std::uint8_t>& file) {
     std::size_t table_end = load_address_size + Asm6510::crunched_table - basic_start +
                             sizeof Asm6510::crunched_tag + 6;
+    // The tag without its version: a program of another version is still one of ours.
     return file.size() >= table_end &&
            std::equal(std::begin(basic_line), std::end(basic_line), file.begin()) &&
            file[load_address_size + 0x080d - basic_start] == 0x4c &&
            std::memcmp(&file[load_address_size + Asm6510::crunched_table - basic_start],
-                       Asm6510::crunched_tag, sizeof Asm6510::crunched_tag) == 0;
+                       Asm6510::crunched_tag, sizeof Asm6510::crunched_tag - 1) == 0;
 }
 
 std::vector<std::uint8_t> decrunch_program(const std::vector<std::uint8_t>& file,
@@ -155,6 +156,16 @@ std::vector<std::uint8_t> decrunch_program(const std::vector<std::uint8_t>& file
     if (!is_crunched_program(file)) {
         throw error(name + ": not a crunched program of zarnit");
     }
+    // Programs of the first version, made by earlier zarnits, are read with its codes.
+    const int version = file[load_address_size + Asm6510::crunched_table - basic_start +
+                             sizeof Asm6510::crunched_tag - 1];
+    const int version_read = Asm6510::crunched_tag[sizeof Asm6510::crunched_tag - 1];
+    if (version != version_read && version != 1) {
+        throw error(name + ": a crunched program of format version " + std::to_string(version) +
+                    "; this zarnit reads versions 1 to " + std::to_string(version_read));
+    }
+    const crunch_format::stream_codes& codes =
+        version == 1 ? crunch_format::first_codes : crunch_format::current_codes;
     if (file.size() > load_address_size + io_area - basic_start) {
         throw error(name + ": the crunched program runs into the I/O area at $D000");
     }
@@ -171,7 +182,7 @@ std::vector<std::uint8_t> decrunch_program(const std::vector<std::uint8_t>& file
     std::copy_backward(memory.begin() + table.data_load, memory.begin() + table.data_end,
                        memory.begin() + table.data_start + size);
     decrunch_outcome outcome = decrunch_in_memory(
-        memory, {table.data_start, table.data_start + size, basic_start, io_area}, name);
+        memory, {table.data_start, table.data_start + size, basic_start, io_area}, name, codes);
     // The segments on zeros, as the assembler fills the gaps between blocks.
     int end = basic_start;
     for (const decrunch_outcome::filled& segment : outcome.segments) {

@@ -28,7 +28,8 @@ std::vector<std::uint8_t> make_crunched_program(const c64_picture& picture,
                                                 const std::string& tool_dir,
                                                 const std::string& shown);
 
-/// Whether `file` is a crunched program of ours: the BASIC line and the table at $0810.
+/// Whether `file` is a crunched program of ours: the BASIC line and the table at $0810 (of
+/// any format version; `decrunch_program` reads versions 1 and 2).
 bool is_crunched_program(const std::vector<std::uint8_t>& file);
 
 /// The plain display program inside the crunched program `file`, decrunched on the model as

@@ -14,9 +14,22 @@ zp_in   = $02                   ; the next crunched byte
 zp_out  = $04                   ; the next byte to fill
 zp_from = $06                   ; the source of a copy
 zp_len  = $08                   ; a code's value, 16 bits; the high byte is 0 between codes
-zp_off  = $0a                   ; the last offset less one
+zp_off  = $0a                   ; the last offset less one (the two before it: off1, off2)
 zp_bits = $0c                   ; A, the byte of flag bits, while a copy needs A
 
+)asm";
+
+// The two recent offsets before the last one, less one: in zero page for a crunched program,
+// which runs alone; in the decruncher's own bytes where a tune plays meanwhile and may use
+// zero page above $0D.
+const char* const crunched_recent_offsets = R"asm(off1    = $0e
+off2    = $10
+
+)asm";
+
+const char* const own_recent_offsets = R"asm(
+off1    !word 0
+off2    !word 0
 )asm";
 
 const char* const decruncher_macros = R"asm(
@@ -90,8 +103,12 @@ const char* const decrunch_loop = R"asm(decrunch
         jsr load_bits
         ror
         sta zp_out
-        sty zp_off              ; the last offset is 1
+        sty zp_off              ; every recent offset is 1
         sty zp_off + 1
+        sty off1
+        sty off1 + 1
+        sty off2
+        sty off2 + 1
         lda #$80                ; no flag bits yet
 .literals
         +short_gamma .long_literals ; a literal run: its length, then its bytes
@@ -117,32 +134,76 @@ const char* const decrunch_loop = R"asm(decrunch
 +       ldy #0
 .literals_done
         lda zp_bits
-        +next_bit               ; 0: a match at the last offset, 1: at a new one
+        +next_bit               ; 1: a match at a new offset
         bcs .new
-        +short_gamma .long_match
+        +next_bit               ; 00: at the last offset, 01: at an older one
+        bcc .recent
+.older  +next_bit               ; 0: the second recent offset, 1: the third
+        sta zp_bits
+        bcc .second
+        lda off2                ; the third swaps with the second, then the second
+        ldx off1                ; with the first: the third is in front
+        stx off2
+        sta off1
+        lda off2 + 1
+        ldx off1 + 1
+        stx off2 + 1
+        sta off1 + 1
+.second lda off1                ; the second swaps with the first
+        ldx zp_off
+        stx off1
+        sta zp_off
+        lda off1 + 1
+        ldx zp_off + 1
+        stx off1 + 1
+        sta zp_off + 1
+        lda zp_bits
+.recent +short_gamma .long_match ; the length
         jmp .match
 .after_match
-        +next_bit               ; 0: a literal run, 1: a match at a new offset
-        bcs .new
+        +next_bit               ; 0: a literal run
+        bcs +
         jmp .literals
-.new    +gamma .wide_offset     ; the offset's high part plus one, or the end code
++       +next_bit               ; 10: a match at a new offset, 11: at an older one
+        bcs .older
+.new    ldx off1                ; the recent offsets move back for the new one
+        stx off2
+        ldx off1 + 1
+        stx off2 + 1
+        ldx zp_off
+        stx off1
+        ldx zp_off + 1
+        stx off1 + 1
+        +gamma .wide_offset     ; the offset's high part plus one, or the end code
         dex
-        cpx #16
+        cpx #4
         bcc .short_offset
-        stx zp_off              ; 16 to 254 before the low bits: they shift on in 16 bits
-        sty zp_off + 1
-        jmp .low_bits16
+        sta zp_bits             ; 4 to 254: its top six bits make the high byte, its
+        txa                     ; two low bits the top of the low byte
+        lsr
+        lsr
+        sta zp_off + 1
+        txa
+        and #3
+        sta zp_off
+        lda zp_bits
+        jmp .low_bits
 .short_offset
-        stx zp_off              ; its four low bits shift in behind it
-        +next_bit
-        rol zp_off
-        +next_bit
-        rol zp_off
-        +next_bit
-        rol zp_off
-        +next_bit
-        rol zp_off
+        stx zp_off              ; below 4: the offset less one fits in a byte
         sty zp_off + 1
+.low_bits                       ; the six low bits shift in behind the high part
+        +next_bit
+        rol zp_off
+        +next_bit
+        rol zp_off
+        +next_bit
+        rol zp_off
+        +next_bit
+        rol zp_off
+        +next_bit
+        rol zp_off
+        +next_bit
+        rol zp_off
 .length +gamma .long_length       ; the length less one
         inx
         beq .length_256
@@ -182,7 +243,7 @@ const char* const decrunch_loop = R"asm(decrunch
         dec zp_off + 1
 +       dec zp_off
 .low_bits16
-        ldx #4
+        ldx #6
 -       +next_bit
         rol zp_off
         rol zp_off + 1
@@ -282,8 +343,8 @@ load_bits
 // (code and data, as the plain program loads them) segment by segment, forward, and starts
 // it at $080D as the SYS of its own BASIC line would.
 //
-// Memory while it works: the decruncher runs at $0400-$05FF (the text screen, switched off
-// until the display program shows its picture), its pointers are $02-$0D in zero page, and
+// Memory while it works: the decruncher runs at $0400-$06FF (the text screen, switched off
+// until the display program shows its picture), its pointers are $02-$11 in zero page, and
 // the crunched data ends at __DATA_START__ + its size, above the memory it fills but for the
 // few bytes that the cruncher's margin lets it read before they are written. Interrupts are
 // off and the BASIC ROM is switched out, so that the picture may fill $A000-$BFFF.
@@ -292,7 +353,7 @@ data_start = __DATA_START__
 data_size = data_end - data_load
 
         jmp start
-        !text "zc", 1           ; the table: a tag and the format's version,
+        !text "zc", 2           ; the table: a tag and the format's version,
         !word data_start        ; where the data is moved,
         !word data_load         ; where it is loaded
         !word data_end          ; and where it ends
@@ -302,11 +363,13 @@ start   sei
         sta $01
         lda #$0b                ; the screen off while the memory fills
         sta $d011
-        ldx #0                  ; two pages, whatever follows the decruncher too
+        ldx #0                  ; three pages, whatever follows the decruncher too
 .place  lda decruncher_load,x
         sta decruncher,x
         lda decruncher_load + $100,x
         sta decruncher + $100,x
+        lda decruncher_load + $200,x
+        sta decruncher + $200,x
         inx
         bne .place
 
@@ -360,7 +423,7 @@ const char* const crunched_done =
 
 const char* const crunched_end = R"asm(}
 decruncher_size = * - decruncher_load
-!if decruncher_size > $200 {
+!if decruncher_size > $300 {
         !error "the decruncher is longer than its copy loop"
 }
 !if decruncher_size < $100 {
@@ -376,15 +439,16 @@ data_end
 
 const std::string& crunched_prg() {
     // Made on first use: prg_header lives in another file, whose constants may come later.
-    static const std::string text = prg_header + decruncher_zero_page + crunched_start +
-                                    decruncher_macros + crunched_place + decrunch_loop +
-                                    crunched_done + decruncher_routines + crunched_end;
+    static const std::string text = prg_header + decruncher_zero_page + crunched_recent_offsets +
+                                    crunched_start + decruncher_macros + crunched_place +
+                                    decrunch_loop + crunched_done + decruncher_routines +
+                                    crunched_end;
     return text;
 }
 
 std::string decruncher_source(const std::string& on_done) {
     return std::string(decruncher_zero_page) + decruncher_macros + decrunch_loop + on_done +
-           decruncher_routines;
+           decruncher_routines + own_recent_offsets;
 }
 
 }  // namespace zarnit::Asm6510

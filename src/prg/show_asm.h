@@ -18,10 +18,10 @@ std::string show_asslace_routine();
 
 /// Where a show's table lies: its tag, then the number of pictures and the address of the
 /// tables (each `picture_count` bytes: data_low, data_high, control, border, background;
-/// from version 2 on, shows that hold FLI, MCI or Asslace pictures, also kind, control2 and
-/// background2).
+/// in the extended version, of shows that hold FLI, MCI or Asslace pictures, also kind,
+/// control2 and background2). Versions 1 and 2 held data of the first crunched format.
 constexpr int show_table = 0x0810;
-constexpr char show_tag[] = {'z', 's', 1};
-constexpr int show_extended_version = 2;
+constexpr char show_tag[] = {'z', 's', 3};
+constexpr int show_extended_version = 4;
 
 }  // namespace zarnit::Asm6510

@@ -454,9 +454,9 @@ bool is_show_program(const std::vector<std::uint8_t>& file) {
     if (file.size() < table_end || (file[0] | file[1] << 8) != show_code_start) {
         return false;
     }
-    int version = file[table + 2];
-    return file[table] == Asm6510::show_tag[0] && file[table + 1] == Asm6510::show_tag[1] &&
-           (version == Asm6510::show_tag[2] || version == Asm6510::show_extended_version);
+    // Any version: a show of another version is still one of ours, which read_show_program
+    // refuses by name.
+    return file[table] == Asm6510::show_tag[0] && file[table + 1] == Asm6510::show_tag[1];
 }
 
 c64_picture picture_of_shown(const shown_picture& shown) {
@@ -497,13 +497,22 @@ std::vector<shown_picture> read_show_program(const std::vector<std::uint8_t>& fi
     if (!is_show_program(file)) {
         throw error(name + ": not a show of zarnit");
     }
+    // Versions 1 and 2, made by earlier zarnits, hold data of the first crunched format.
+    int version = file[load_address_size + Asm6510::show_table - show_code_start + 2];
+    if (version < 1 || version > Asm6510::show_extended_version) {
+        throw error(name + ": a show of table version " + std::to_string(version) +
+                    "; this zarnit reads versions 1 to " +
+                    std::to_string(Asm6510::show_extended_version));
+    }
+    const crunch_format::stream_codes& codes =
+        version < Asm6510::show_tag[2] ? crunch_format::first_codes : crunch_format::current_codes;
     if (file.size() - load_address_size >
         static_cast<std::size_t>(show_data_end) - show_code_start) {
         throw error(name + ": the show runs into the picture memory at $C000");
     }
     std::copy(file.begin() + load_address_size, file.end(), memory.begin() + show_code_start);
     int at = Asm6510::show_table + 2;
-    bool extended = memory[at] == Asm6510::show_extended_version;
+    bool extended = version % 2 == 0;  // 2 and 4: shows with FLI, MCI or Asslace pictures
     int count = memory[at + 1];
     int tables = memory[at + 2] | memory[at + 3] << 8;
     int table_count = extended ? 8 : 5;
@@ -533,7 +542,7 @@ std::vector<shown_picture> read_show_program(const std::vector<std::uint8_t>& fi
         // The colour RAM's copy and the second frame lie below the data of such shows.
         int lowest_write = picture.kind == show_kind::plain ? show_data_end : show_frame_colors;
         c64_memory filled = memory;
-        decrunch_in_memory(filled, {start, file_end, lowest_write, 0x10000}, name);
+        decrunch_in_memory(filled, {start, file_end, lowest_write, 0x10000}, name, codes);
         auto block = [&](int address, int size) {
             return std::vector<std::uint8_t>(filled.begin() + address,
                                              filled.begin() + address + size);

@@ -124,7 +124,8 @@ struct shown_picture {
     std::vector<std::uint8_t> bitmap2;  ///< MCI and Asslace: $A000, 8000 bytes
 };
 
-/// Whether `file` is a show of ours: a program at $0801 with the show's table at $0810.
+/// Whether `file` is a show of ours: a program at $0801 with the show's table at $0810 (of
+/// any version; `read_show_program` reads versions 1 to 4).
 bool is_show_program(const std::vector<std::uint8_t>& file);
 
 /// The show's picture as zarnit's conversion holds it, 40 x 25 cells.

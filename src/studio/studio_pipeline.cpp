@@ -107,56 +107,56 @@ void measure_char_error(const rgb_image& source, const studio_options& options,
     preview.max_error = worst;
 }
 
-studio_preview char_preview(const rgb_image& source, const studio_options& options,
-                            const stage_callback& on_stage) {
-    char_fit_result fit = fit_char_screen(source, options.fit, on_stage);
+studio_preview char_preview(const std::shared_ptr<const rgb_image>& source, recent_fits& fits,
+                            const studio_options& options, const stage_callback& on_stage) {
+    std::shared_ptr<const char_fit_result> fit = fits.characters(source, options.fit, on_stage);
     studio_preview preview;
-    preview.png = encode_png(fit.output);
-    preview.width = fit.output.width;
-    preview.height = fit.output.height;
-    measure_char_error(source, options, fit, preview);
+    preview.png = encode_png(fit->output);
+    preview.width = fit->output.width;
+    preview.height = fit->output.height;
+    measure_char_error(*source, options, *fit, preview);
     return preview;
 }
 
 // A character screen's download: its picture, or its display program alone or on a disk.
 // The display program of a character screen is never crunched, so prg and plain_prg are
 // the same program, as zarnit-fit writes it with or without --no-crunch.
-std::vector<std::uint8_t> char_file_bytes(const rgb_image& source, const std::string& picture_name,
+std::vector<std::uint8_t> char_file_bytes(const std::shared_ptr<const rgb_image>& source,
+                                          recent_fits& fits, const std::string& picture_name,
                                           studio_file_kind kind, const studio_options& options,
                                           const studio_tools& tools, const std::string& file_name) {
-    char_fit_result fit = fit_char_screen(source, options.fit);
+    std::shared_ptr<const char_fit_result> fit = fits.characters(source, options.fit);
     if (kind == studio_file_kind::seq) {
-        return petscii_stream_bytes(fit.screen, options.fit.half);
+        return petscii_stream_bytes(fit->screen, options.fit.half);
     }
     bool wants_program = kind == studio_file_kind::prg || kind == studio_file_kind::plain_prg ||
                          kind == studio_file_kind::d64;
     if (!wants_program) {
-        return encode_png(fit.output);
+        return encode_png(fit->output);
     }
-    std::vector<std::uint8_t> program =
-        make_char_display_program(fit.screen, options.conversion.border_color, tools.tool_dir,
-                                  "the display program");
+    std::vector<std::uint8_t> program = make_char_display_program(
+        fit->screen, options.conversion.border_color, tools.tool_dir, "the display program");
     return kind == studio_file_kind::d64 ? make_d64_image(program, picture_name, file_name)
                                          : program;
 }
 
 }  // namespace
 
-studio_preview make_preview(const rgb_image& source, const studio_options& options,
-                            const stage_callback& on_stage) {
+studio_preview make_preview(const std::shared_ptr<const rgb_image>& source, recent_fits& fits,
+                            const studio_options& options, const stage_callback& on_stage) {
     if (is_character_mode(options.fit.mode)) {
-        return char_preview(source, options, on_stage);
+        return char_preview(source, fits, options, on_stage);
     }
-    fit_result fit = fit_picture(source, options.fit, on_stage);
+    std::shared_ptr<const fit_result> fit = fits.bitmap(source, options.fit, on_stage);
     if (on_stage) {
         on_stage("converting");
     }
-    rgb_image shown = render_converted(convert_for_studio(fit, options));
+    rgb_image shown = render_converted(convert_for_studio(*fit, options));
     studio_preview preview;
     preview.png = encode_png(shown);
     preview.width = shown.width;
     preview.height = shown.height;
-    measure_error(fit, preview);
+    measure_error(*fit, preview);
     return preview;
 }
 
@@ -253,9 +253,9 @@ std::string studio_file_name(const std::string& picture_name, studio_file_kind k
     return stem;
 }
 
-studio_file make_studio_file(const rgb_image& source, const std::string& picture_name,
-                             studio_file_kind kind, const studio_options& options,
-                             const studio_tools& tools) {
+studio_file make_studio_file(const std::shared_ptr<const rgb_image>& source, recent_fits& fits,
+                             const std::string& picture_name, studio_file_kind kind,
+                             const studio_options& options, const studio_tools& tools) {
     std::string reason = file_unavailable_reason(kind, options);
     if (!reason.empty()) {
         throw error(reason);
@@ -263,19 +263,19 @@ studio_file make_studio_file(const rgb_image& source, const std::string& picture
     studio_file file;
     file.name = studio_file_name(picture_name, kind, options);
     if (is_character_mode(options.fit.mode)) {
-        file.bytes = char_file_bytes(source, picture_name, kind, options, tools, file.name);
+        file.bytes = char_file_bytes(source, fits, picture_name, kind, options, tools, file.name);
         return file;
     }
     // A TruePaint file holds both MCI frames on one background, as zarnit-fit makes it.
     fit_options fit_wanted = options.fit;
     fit_wanted.one_background = kind == studio_file_kind::editor &&
                                 editor_format_of(options) == editor_format::true_paint;
-    fit_result fit = fit_picture(source, fit_wanted);
+    std::shared_ptr<const fit_result> fit = fits.bitmap(source, fit_wanted);
     if (kind == studio_file_kind::fitted) {
-        file.bytes = encode_png(fit.output);
+        file.bytes = encode_png(fit->output);
         return file;
     }
-    converted done = convert_for_studio(fit, options);
+    converted done = convert_for_studio(*fit, options);
     if (kind == studio_file_kind::editor) {
         editor_format format = editor_format_of(options);
         check_editor_format(done.picture, format, file.name);

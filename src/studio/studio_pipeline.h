@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fit/fit_pipeline.h"
 #include "picture/rgb_image.h"
+#include "studio/recent_fits.h"
 #include "studio/studio_options.h"
 
 namespace zarnit {
@@ -38,10 +40,11 @@ struct studio_tools {
 };
 
 /// The preview: zarnit-view's rendering of zarnit's conversion of zarnit-fit's result for
-/// these options, the same pixels as the three command lines give. `on_stage` is called at
-/// each stage of the fit and may throw to give up.
-studio_preview make_preview(const rgb_image& source, const studio_options& options,
-                            const stage_callback& on_stage = {});
+/// these options, the same pixels as the three command lines give. The fit is taken from
+/// `fits` when it holds it, and kept there. `on_stage` is called at each stage of a new fit
+/// and may throw to give up.
+studio_preview make_preview(const std::shared_ptr<const rgb_image>& source, recent_fits& fits,
+                            const studio_options& options, const stage_callback& on_stage = {});
 
 /// The page's name of a file kind ("fitted", "preview", "editor", "prg", "plain-prg",
 /// "d64", "show", "seq"); unknown names throw.
@@ -60,10 +63,11 @@ std::string file_unavailable_reason(studio_file_kind kind, const studio_options&
 std::string studio_file_name(const std::string& picture_name, studio_file_kind kind,
                              const studio_options& options);
 
-/// Makes one file for download; throws when file_unavailable_reason gives a reason.
-studio_file make_studio_file(const rgb_image& source, const std::string& picture_name,
-                             studio_file_kind kind, const studio_options& options,
-                             const studio_tools& tools);
+/// Makes one file for download, from the fit in `fits` when it holds it; throws when
+/// file_unavailable_reason gives a reason.
+studio_file make_studio_file(const std::shared_ptr<const rgb_image>& source, recent_fits& fits,
+                             const std::string& picture_name, studio_file_kind kind,
+                             const studio_options& options, const studio_tools& tools);
 
 /// The upload's file name without folders, with only letters, digits, '-', '_' and '.' kept
 /// (others become '_'), no leading dot, at most 60 characters; "picture" when nothing is left.

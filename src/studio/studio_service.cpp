@@ -224,7 +224,7 @@ http_answer studio_service::preview(const http_request& request) {
     };
     studio_preview shown;
     try {
-        shown = make_preview(*picture.image, options, give_up_when_overtaken);
+        shown = make_preview(picture.image, m_fits, options, give_up_when_overtaken);
     } catch (const error&) {
         if (!client.empty() && !m_latest.is_latest(client, number_of_request)) {
             return text_answer(409, "overtaken by a newer request");
@@ -271,7 +271,8 @@ http_answer studio_service::download(const http_request& request) {
     if (!reason.empty()) {
         return text_answer(501, reason);
     }
-    studio_file file = make_studio_file(*picture.image, picture.name, kind, options, m_tools);
+    studio_file file =
+        make_studio_file(picture.image, m_fits, picture.name, kind, options, m_tools);
     http_answer answer;
     answer.content_type = kind == studio_file_kind::fitted || kind == studio_file_kind::preview
                               ? "image/png"

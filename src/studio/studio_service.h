@@ -68,6 +68,9 @@ private:
     font_half m_half;
     picture_store m_pictures;
     latest_requests m_latest;
+    /// A download of the picture just previewed, with the same options, is made from the
+    /// preview's fit.
+    recent_fits m_fits;
     /// Decoding a large upload takes much memory: at most two at once.
     std::counting_semaphore<2> m_decoders{2};
 };

@@ -16,6 +16,7 @@
 #include "crunch/decruncher_model.h"
 #include "formats/raw_files.h"
 #include "picture/picture_reader.h"
+#include "support/crunched_streams.h"
 
 namespace zarnit {
 namespace {
@@ -67,6 +68,7 @@ std::vector<round_trip_case> round_trip_cases() {
         {"LongRunOfZeros", std::vector<std::uint8_t>(60000, 0)},
         {"RunsOfEveryLength", runs},
         {"LongLiteralRunThenItsCopy", literals_then_repeat},
+        {"RepeatsAtAlternatingOffsets", testing_support::bitmap_like_bytes(3)},
         {"SampleHires", sample_data(display_mode::hires)},
         {"SampleMulticolor", sample_data(display_mode::multicolor)},
         {"SampleFli", sample_data(display_mode::fli)},

@@ -24,13 +24,18 @@
 #include "prg/display_program.h"
 #include "prg/generate_prg.h"
 #include "prg/mini_6510.h"
+#include "support/crunched_streams.h"
 #include "support/synthetic_pictures.h"
 #include "support/test_support.h"
 
 namespace zarnit {
 namespace {
 
+using testing_support::file_bytes;
 using testing_support::mini_6510;
+using testing_support::run_program;
+using testing_support::run_result;
+using testing_support::scoped_temp_dir;
 
 std::string tool_dir() {
     return std::filesystem::path(ZARNIT_BINARY).parent_path().string() + "/";
@@ -170,6 +175,7 @@ std::vector<segments_case> segments_cases() {
         // Offsets past 4096, whose high part's code takes more than 8 bits.
         {"FarOffsets", {{0x0801, joined({far, {far.begin(), far.begin() + 100}, {7}})}}},
         {"RunsOfManyLengths", {{0x0801, runs}}},
+        {"RepeatsAtAlternatingOffsets", {{0x2000, testing_support::bitmap_like_bytes(4)}}},
         // One match over 64 pages, and segments that each end with the end code.
         {"SeveralSegments",
          {{0x0801, random_bytes(700, 4)},
@@ -178,10 +184,10 @@ std::vector<segments_case> segments_cases() {
     };
 }
 
-/// Runs the crunched program of `segments` on the 6510 and checks that it fills them; gives
-/// back how far the start-up moved the data up.
-int check_on_the_machine(const std::vector<memory_segment>& segments) {
-    std::vector<std::uint8_t> data = crunch_segments(segments);
+/// Runs the crunched program of `data` on the 6510 and checks that it fills `segments`;
+/// gives back how far the start-up moved the data up.
+int check_on_the_machine(const std::vector<std::uint8_t>& data,
+                         const std::vector<memory_segment>& segments) {
     c64_memory apart{};
     int lowest_start = decrunch_apart(data, apart, "data").lowest_in_place_start;
     std::vector<std::uint8_t> program = crunched_program_of(data, lowest_start);
@@ -202,6 +208,10 @@ int check_on_the_machine(const std::vector<memory_segment>& segments) {
     return std::max(lowest_start, data_load) - data_load;
 }
 
+int check_on_the_machine(const std::vector<memory_segment>& segments) {
+    return check_on_the_machine(crunch_segments(segments), segments);
+}
+
 class CrunchedData : public testing::TestWithParam<segments_case> {};
 
 // The start-up moves the data up and the real decruncher fills every segment, on the 6510.
@@ -210,6 +220,19 @@ TEST_P(CrunchedData, TheMachineFillsEverySegment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, CrunchedData, testing::ValuesIn(segments_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every code of the format, written by hand, on the 6510.
+class CrunchedDataByHand : public testing::TestWithParam<testing_support::hand_stream_case> {};
+
+TEST_P(CrunchedDataByHand, TheMachineFillsTheSegment) {
+    testing_support::hand_crunched hand =
+        testing_support::crunched_by_hand(0x1000, GetParam().codes);
+    check_on_the_machine(hand.data, {{0x1000, hand.filled}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, CrunchedDataByHand,
+                         testing::ValuesIn(testing_support::hand_stream_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The data moves up by any distance: not at all when it loads high enough, by less than the
@@ -249,6 +272,13 @@ TEST(DecrunchProgram, RefusesForeignAndDamagedFiles) {
     EXPECT_THAT(
         [&] { decrunch_program(plain, "p.prg"); },
         testing::ThrowsMessage<error>(testing::StrEq("p.prg: not a crunched program of zarnit")));
+    // A program of a later format, whose data this decruncher would misread.
+    std::vector<std::uint8_t> later_format = crunched;
+    later_format[2 + 0x0812 - basic_start] = 3;
+    EXPECT_THAT(
+        [&] { decrunch_program(later_format, "p.prg"); },
+        testing::ThrowsMessage<error>(testing::StrEq(
+            "p.prg: a crunched program of format version 3; this zarnit reads versions 1 to 2")));
     // The table points past the file's end.
     std::vector<std::uint8_t> bad_table = crunched;
     bad_table[2 + 0x0817 - basic_start] = 0xff;
@@ -262,6 +292,21 @@ TEST(DecrunchProgram, RefusesForeignAndDamagedFiles) {
     cut[2 + 0x0818 - basic_start] = end >> 8;
     EXPECT_THAT([&] { decrunch_program(cut, "p.prg"); },
                 testing::ThrowsMessage<error>(testing::StartsWith("p.prg: ")));
+}
+
+// A program that an earlier zarnit-fit made in the first crunched format (one recent offset,
+// four low bits of a new offset) is read with that format's codes: the plain program of the
+// same picture.
+TEST(DecrunchProgram, ReadsProgramsOfTheFirstFormat) {
+    const std::filesystem::path data = std::filesystem::path(ZARNIT_TEST_DATA) / "first_format";
+    std::vector<std::uint8_t> first_format = file_bytes((data / "program.prg").string());
+    ASSERT_EQ(first_format[2 + 0x0812 - basic_start], 1);
+    scoped_temp_dir dir;
+    run_result made = run_program(
+        ZARNIT_FIT_BINARY, {"-h", "--no-crunch", (data / "sample.png").string(), "plain.prg"},
+        dir.path().string());
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    EXPECT_TRUE(decrunch_program(first_format, "program.prg") == file_bytes(dir.file("plain.prg")));
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ public:
                     cycles += 2;
                     break;
                 }
+                case 0x4a: carry = a & 1; a = set_nz(a >> 1); cycles += 2; break;  // lsr a
                 case 0x6a: {                                                       // ror a
                     int value = a | carry << 8;
                     carry = a & 1;
@@ -103,6 +104,7 @@ public:
                 case 0xe5: add(read(fetch()) ^ 0xff); cycles += 3; break;          // sbc zp
                 case 0xa2: x = set_nz(fetch()); cycles += 2; break;                // ldx #
                 case 0xa6: x = set_nz(read(fetch())); cycles += 3; break;          // ldx zp
+                case 0xae: x = set_nz(read(absolute())); cycles += 4; break;       // ldx abs
                 case 0x8d: write(absolute(), a); cycles += 4; break;               // sta abs
                 case 0x85: write(fetch(), a); cycles += 3; break;                  // sta zp
                 case 0x9d: write(absolute() + x, a); cycles += 5; break;           // sta abs,x

@@ -13,11 +13,17 @@
 #include <vector>
 
 #include "common/error.h"
+#include "prg/show_asm.h"
+#include "support/test_support.h"
 
 namespace zarnit {
 namespace {
 
 using testing::HasSubstr;
+using testing_support::file_bytes;
+using testing_support::run_program;
+using testing_support::run_result;
+using testing_support::scoped_temp_dir;
 
 std::string tool_dir() {
     return std::filesystem::path(ZARNIT_BINARY).parent_path().string() + "/";
@@ -216,8 +222,8 @@ TEST(ShowProgram, GivesBackFliMciAndAsslacePicturesBesidePlainOnes) {
         slides.push_back(make_show_slide(picture, "picture.png"));
     }
     std::vector<std::uint8_t> program = make_show_program(slides, {}, tool_dir(), "s.prg");
-    // The table's second version, which says each picture's kind.
-    EXPECT_EQ(program[2 + 0x0810 - 0x0801 + 2], 2);
+    // The table's extended version, which says each picture's kind.
+    EXPECT_EQ(program[2 + 0x0810 - 0x0801 + 2], Asm6510::show_extended_version);
     std::vector<shown_picture> shown = read_show_program(program, "s.prg");
     ASSERT_EQ(shown.size(), pictures.size());
     EXPECT_EQ(shown[0].kind, show_kind::plain);
@@ -297,11 +303,56 @@ TEST(ReadShowProgram, RefusesDamagedShows) {
     std::vector<std::uint8_t> foreign = program;
     foreign[2 + 0x10] = 'x';
     EXPECT_THROW(read_show_program(foreign, "s.prg"), error);
+    // A show of a later version.
+    std::vector<std::uint8_t> later_version = program;
+    later_version[2 + 0x0810 - 0x0801 + 2] = 5;
+    EXPECT_THAT([&] { read_show_program(later_version, "s.prg"); },
+                testing::ThrowsMessage<error>(testing::StrEq(
+                    "s.prg: a show of table version 5; this zarnit reads versions 1 to 4")));
     std::vector<std::uint8_t> no_count = program;
     no_count[2 + 0x10 + 3] = 0;
     EXPECT_THROW(read_show_program(no_count, "s.prg"), error);
     std::vector<std::uint8_t> truncated(program.begin(), program.begin() + 0x900);
     EXPECT_THROW(read_show_program(truncated, "s.prg"), error);
+}
+
+// Shows that an earlier zarnit-show made (tables 1 and 2, data in the first crunched format)
+// give back the pictures that a show of the same pictures made now holds.
+TEST(ReadShowProgram, ReadsShowsOfTheFirstFormat) {
+    const std::filesystem::path data = std::filesystem::path(ZARNIT_TEST_DATA) / "first_format";
+    const std::string sample = (data / "sample.png").string();
+    struct old_show {
+        const char* file;
+        int version;
+        std::vector<std::string> pictures;
+    };
+    const old_show shows[] = {{"plain_show.prg", 1, {"-mc", sample}},
+                              {"show.prg", 2, {"-h", sample, "-mci", sample}}};
+    for (const old_show& show : shows) {
+        SCOPED_TRACE(show.file);
+        std::vector<std::uint8_t> old_program = file_bytes((data / show.file).string());
+        ASSERT_EQ(old_program[2 + 0x0810 - 0x0801 + 2], show.version);
+        scoped_temp_dir dir;
+        std::vector<std::string> args = show.pictures;
+        args.push_back("new.prg");
+        run_result made = run_program(ZARNIT_SHOW_BINARY, args, dir.path().string());
+        ASSERT_EQ(made.exit_status, 0) << made.err;
+        std::vector<shown_picture> old_pictures = read_show_program(old_program, show.file);
+        std::vector<shown_picture> new_pictures =
+            read_show_program(file_bytes(dir.file("new.prg")), "new.prg");
+        ASSERT_EQ(old_pictures.size(), new_pictures.size());
+        for (std::size_t i = 0; i < old_pictures.size(); ++i) {
+            const shown_picture& a = old_pictures[i];
+            const shown_picture& b = new_pictures[i];
+            EXPECT_TRUE(a.kind == b.kind && a.control == b.control && a.border == b.border &&
+                        a.background == b.background && a.control2 == b.control2 &&
+                        a.background2 == b.background2)
+                << i;
+            EXPECT_TRUE(a.screen == b.screen && a.colors == b.colors && a.bitmap == b.bitmap &&
+                        a.screen2 == b.screen2 && a.bitmap2 == b.bitmap2)
+                << i;
+        }
+    }
 }
 
 }  // namespace

@@ -222,16 +222,29 @@ const mode_case mode_cases[] = {
 
 class StudioAsItIs : public StudioServer, public testing::WithParamInterface<mode_case> {
 protected:
+    // zarnit-fit's outputs of `input` in `dir`, written by one run, as bytes.
+    static std::vector<std::string> command_line_files(
+        scoped_temp_dir& dir, const mode_case& c, const std::string& input,
+        const std::vector<std::string>& outputs,
+        const std::vector<std::string>& more_options = {}) {
+        std::vector<std::string> fit = c.fit_options;
+        fit.insert(fit.end(), more_options.begin(), more_options.end());
+        fit.push_back(input);
+        fit.insert(fit.end(), outputs.begin(), outputs.end());
+        run_result made = run_program(ZARNIT_FIT_BINARY, fit, dir.path().string());
+        EXPECT_EQ(made.exit_status, 0) << made.err;
+        std::vector<std::string> files;
+        for (const std::string& output : outputs) {
+            files.push_back(as_string(file_bytes(dir.file(output))));
+        }
+        return files;
+    }
+
     // zarnit-fit's one output of `input` in `dir`, as bytes.
     static std::string command_line_file(scoped_temp_dir& dir, const mode_case& c,
                                          const std::string& input, const std::string& output,
                                          const std::vector<std::string>& more_options = {}) {
-        std::vector<std::string> fit = c.fit_options;
-        fit.insert(fit.end(), more_options.begin(), more_options.end());
-        fit.insert(fit.end(), {input, output});
-        run_result made = run_program(ZARNIT_FIT_BINARY, fit, dir.path().string());
-        EXPECT_EQ(made.exit_status, 0) << made.err;
-        return as_string(file_bytes(dir.file(output)));
+        return command_line_files(dir, c, input, {output}, more_options).front();
     }
 
     // The studio's file of this kind for the picture, with the page's default scaling.
@@ -257,8 +270,14 @@ protected:
         ASSERT_EQ(page->status, 200) << page->body;
         EXPECT_EQ(page->get_header_value("X-Scaling"), "as it is (1:1)");
 
-        std::string fitted = command_line_file(dir, c, input, "out.png");
-        EXPECT_TRUE(studio_file(id, c, "fitted") == fitted) << "fitted picture";
+        // A TruePaint file asks a fit of its own (both frames on one background), and
+        // --no-crunch holds for every program of a run: those two are runs of their own.
+        std::vector<std::string> outputs = {"out.png"};
+        if (c.has_program) {
+            outputs.insert(outputs.end(), {"out.prg", "out.d64"});
+        }
+        std::vector<std::string> made = command_line_files(dir, c, input, outputs);
+        EXPECT_TRUE(studio_file(id, c, "fitted") == made[0]) << "fitted picture";
         EXPECT_TRUE(page->body == command_line_view(dir, c.mode_options, "out.png"))
             << "the preview differs from the command lines'";
         if (!c.editor_extension.empty()) {
@@ -267,13 +286,11 @@ protected:
                 << "editor file";
         }
         if (c.has_program) {
-            EXPECT_TRUE(studio_file(id, c, "prg") == command_line_file(dir, c, input, "out.prg"))
-                << "program";
+            EXPECT_TRUE(studio_file(id, c, "prg") == made[1]) << "program";
             EXPECT_TRUE(studio_file(id, c, "plain-prg") ==
                         command_line_file(dir, c, input, "plain.prg", {"--no-crunch"}))
                 << "uncrunched program";
-            EXPECT_TRUE(studio_file(id, c, "d64") == command_line_file(dir, c, input, "out.d64"))
-                << "disk image";
+            EXPECT_TRUE(studio_file(id, c, "d64") == made[2]) << "disk image";
         }
         if (with_show && c.has_show) {
             std::vector<std::string> show = c.fit_options;
