@@ -9,7 +9,8 @@
 # ZARNIT_BENCH_QUICK=1 measures the default dither only, ZARNIT_BENCH_MODE=-mc one mode,
 # ZARNIT_BENCH_PER_PHOTO=1 prints every photo's figures, ZARNIT_BENCH_CALM=off fits with that
 # --calm level (zarnit-fit's default without it), ZARNIT_FIT=path measures another
-# zarnit-fit (a build before a change).
+# zarnit-fit (a build before a change), ZARNIT_BENCH_KEEP=folder keeps the pictures that
+# butteraugli judged there (run `butteraugli A B heatmap.ppm` on a pair to see its worst spot).
 #
 # usage: bench/fit_photos.sh [--jpeg | --held-out] [build folder]   (default build;
 #        configured with -DZARNIT_BUILD_BENCH=ON). --jpeg runs jpeg_fit_bench on the first

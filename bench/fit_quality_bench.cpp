@@ -257,6 +257,18 @@ double butteraugli_distance(const fs::path& dir, const rgb_image& reference, con
     return judged.status == 0 ? std::atof(judged.out.c_str()) : -1;
 }
 
+// Copies the two pictures butteraugli last judged into the folder `keep`, named after the
+// photo, the mode and the dither setting.
+void keep_judged(const fs::path& dir, const fs::path& keep, const std::string& photo,
+                 const std::string& mode, const std::string& setting) {
+    fs::create_directories(keep);
+    std::string stem = fs::path(photo).stem().string() + "_" + mode.substr(1) + "_" + setting;
+    for (const char* which : {"reference", "shown"}) {
+        fs::copy_file(dir / ("judged-" + std::string(which) + ".png"),
+                      keep / (stem + "_" + which + ".png"), fs::copy_options::overwrite_existing);
+    }
+}
+
 double mean_ciede2000(const rgb_image& a, const rgb_image& b, int first_column) {
     double sum = 0;
     int n = 0;
@@ -371,6 +383,9 @@ int main(int argc, char** argv) {
     const char* only_mode = std::getenv("ZARNIT_BENCH_MODE");
     // ZARNIT_BENCH_CALM=off: zarnit-fit's --calm at that level (its default without it).
     const char* calm = std::getenv("ZARNIT_BENCH_CALM");
+    // ZARNIT_BENCH_KEEP=folder: the pictures butteraugli judged kept there, for a look at
+    // where a photo's worst spot is (butteraugli's third argument draws its heat map).
+    const char* keep = std::getenv("ZARNIT_BENCH_KEEP");
     for (const mode_entry& mode : measured_modes) {
         if (only_mode != nullptr && std::string(only_mode) != mode.name) {
             continue;
@@ -407,6 +422,9 @@ int main(int argc, char** argv) {
                                   fs::copy_options::overwrite_existing);
                     ++failures;
                     continue;
+                }
+                if (keep != nullptr && m.butteraugli >= 0) {
+                    keep_judged(dir, keep, photos[p].first, mode.name, setting);
                 }
                 double ratio = m.blurred / naive_blurred(naive[p], mode);
                 if (std::string(setting) == "floyd-steinberg") {

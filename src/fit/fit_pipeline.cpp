@@ -8,6 +8,7 @@
 #include "fit/plan/dither.h"
 #include "fit/plan/sprite_color_forcing.h"
 #include "fit/search/blur_refine.h"
+#include "fit/search/unreached_areas.h"
 #include "fit/target/one_to_one.h"
 #include "fit/target/picture_scaling.h"
 #include "fit/target/tone_adjust.h"
@@ -283,6 +284,7 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
             result.target.distance_table = std::vector<palette_distances>{};
             refine_for_blur(result.target, g, result.plan, result.logical,
                             search_rounds(options.mode), calm_for(options.mode, options.calm));
+            break_up_unreached_areas(result.target, result.plan, result.logical);
         }
         if (options.mode == fit_mode::escos_multicolor) {
             make_sprite_colors_found(result.logical, result.plan, result.target, g);

@@ -329,6 +329,26 @@ TEST_P(FitCalmGradient, GradientStillDithers) {
     EXPECT_GE(dithered, bands - 2);
 }
 
+TEST_P(FitCalm, AreaOfAColourNoPaletteColourComesNearIsNotShownFlat) {
+    // A saturated orange-red: the nearest colour, light red 10, shows it dull. Flat light
+    // red is the least error from afar, and reads as a surface of the wrong colour; a sparse
+    // even texture of the colours that come next costs little from afar.
+    rgb orange_red{218, 72, 49};
+    rgb_image picture = filled(320, 200, orange_red);
+    fit_result result = fit(picture);
+    const indexed_image& p = result.zarnit_picture;
+    std::vector<int> counts(16);
+    for (int y = 0; y < p.height(); ++y) {
+        for (int x = 0; x < p.width(); ++x) {
+            ++counts[p.at(x, y)];
+        }
+    }
+    double most = *std::max_element(counts.begin(), counts.end());
+    EXPECT_LT(most / (p.width() * p.height()), 0.97);
+    double flat_error = blurred_error(picture, filled(320, 200, rgb_of_packed(palette[10])));
+    EXPECT_LT(blurred_error(picture, result.output), 1.05 * flat_error);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, FitCalm, testing::ValuesIn(calm_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Levels, FitCalmFlat, testing::ValuesIn(flat_cases),
