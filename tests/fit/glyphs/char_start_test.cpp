@@ -23,8 +23,10 @@ std::array<vec3, palette_size> light_of(const fit_target& target) {
     return light;
 }
 
-// Every cell's dithered bits, of the multicolor or the ECM start.
-using start_of = std::function<std::vector<glyph_bits>(const fit_target&, dither_kind)>;
+// Every cell's dithered bits, of the multicolor or the ECM start: given a target, the start
+// for each dither (the shared colours, which do not depend on it, are chosen once).
+using start_for_dither = std::function<std::vector<glyph_bits>(dither_kind)>;
+using start_of = std::function<start_for_dither(const fit_target&)>;
 
 std::vector<glyph_bits> cell_bits(const glyph_screen& screen) {
     std::vector<glyph_bits> out;
@@ -69,13 +71,15 @@ TEST_P(CharStartDither, EveryDitherShowsInTheStart) {
     }
     fit_target before = make_target(picture);
     fit_target after = make_target(changed);
+    start_for_dither start_before = start(before);
+    start_for_dither start_after = start(after);
     std::map<dither_kind, std::vector<glyph_bits>> bits;
     for (dither_kind kind : {dither_kind::none, dither_kind::bayer4, dither_kind::floyd_steinberg,
                              dither_kind::atkinson}) {
         SCOPED_TRACE(static_cast<int>(kind));
-        bits[kind] = start(before, kind);
+        bits[kind] = start_before(kind);
         bool local = kind == dither_kind::none || kind == dither_kind::bayer4;
-        int changed_elsewhere = changed_cells(bits[kind], start(after, kind));
+        int changed_elsewhere = changed_cells(bits[kind], start_after(kind));
         if (local) {
             EXPECT_EQ(changed_elsewhere, 0);
         } else {
@@ -90,15 +94,19 @@ TEST_P(CharStartDither, EveryDitherShowsInTheStart) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, CharStartDither,
     testing::Values(start_case{"Multicolor",
-                               [](const fit_target& target, dither_kind dither) {
+                               [](const fit_target& target) -> start_for_dither {
                                    std::array<int, 3> shared = choose_multicolor_shared(target, 0);
-                                   return cell_bits(
-                                       multicolor_start(target, shared, light_of(target), dither));
+                                   return [&target, shared](dither_kind dither) {
+                                       return cell_bits(multicolor_start(
+                                           target, shared, light_of(target), dither));
+                                   };
                                }},
                     start_case{"Ecm",
-                               [](const fit_target& target, dither_kind dither) {
-                                   return cell_bits(
-                                       ecm_start(target, light_of(target), dither).screen);
+                               [](const fit_target& target) -> start_for_dither {
+                                   return [&target](dither_kind dither) {
+                                       return cell_bits(
+                                           ecm_start(target, light_of(target), dither).screen);
+                                   };
                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
