@@ -1,6 +1,6 @@
-// Any bytes as crunched data through the decruncher model, and as a program file through
-// zarnit-view's reading of display programs (crunched or plain). A refusal must be one line
-// that names the input.
+// Any bytes as crunched data through the decruncher model (with the codes of both format
+// versions), and as a program file through zarnit-view's reading of display programs
+// (crunched or plain). A refusal must be one line that names the input.
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,10 +27,14 @@ void check_refusal(const zarnit::error& refusal) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> bytes(data, data + size);
     static zarnit::c64_memory memory;
-    try {
-        zarnit::decrunch_apart(bytes, memory, "fuzz");
-    } catch (const zarnit::error& refusal) {
-        check_refusal(refusal);
+    // The codes of both format versions: programs of the first are still read.
+    for (const auto& codes :
+         {zarnit::crunch_format::current_codes, zarnit::crunch_format::first_codes}) {
+        try {
+            zarnit::decrunch_apart(bytes, memory, "fuzz", codes);
+        } catch (const zarnit::error& refusal) {
+            check_refusal(refusal);
+        }
     }
     try {
         std::vector<std::uint8_t> program =
