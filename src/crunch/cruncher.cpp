@@ -35,6 +35,7 @@ constexpr std::uint32_t long_match = 64;
 // of size).
 constexpr std::uint32_t eighths = 8;
 constexpr std::uint32_t step_penalty = 6;
+constexpr std::uint8_t plain_literal_bits = 8;
 
 using recent_list = std::array<std::uint32_t, crunch_format::recent_offsets>;
 
@@ -258,7 +259,8 @@ std::uint32_t recent_choice_bits(std::size_t which, bool after_literals) {
 }
 
 /// The steps of the cheapest path, from the first byte to the last.
-std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data) {
+std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data,
+                                   std::span<const std::uint8_t> literal_bits) {
     std::size_t n = data.size();
     arrival_table table(n + 1);
     arrival start;
@@ -293,11 +295,12 @@ std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data) {
             literal.kind = step_kind::literal;
             literal.literal_run = from.literal_run + 1;
             if (after_literals) {
-                literal.cost = from.cost + eighths * (8 + gamma_bits(from.literal_run + 1) -
-                                                      gamma_bits(from.literal_run));
+                literal.cost =
+                    from.cost + eighths * (literal_bits[i] + gamma_bits(from.literal_run + 1) -
+                                           gamma_bits(from.literal_run));
             } else {
                 std::uint32_t choice = i == 0 ? 0 : crunch_format::literals_after_match_bits;
-                literal.cost = from.cost + eighths * (8 + choice + gamma_bits(1)) +
+                literal.cost = from.cost + eighths * (literal_bits[i] + choice + gamma_bits(1)) +
                                (i == 0 ? 0 : step_penalty);
             }
             if (literal.literal_run <= largest_code) {
@@ -395,9 +398,18 @@ void write_recent_choice(stream_writer& out, std::size_t which, bool after_liter
 }  // namespace
 
 std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> plain(data.size(), plain_literal_bits);
+    return crunch_stream_priced(data, plain).bytes;
+}
+
+priced_stream crunch_stream_priced(std::span<const std::uint8_t> data,
+                                   std::span<const std::uint8_t> literal_bits) {
     check(!data.empty() && data.size() <= largest_code,
           "crunch: a segment of " + std::to_string(data.size()) + " bytes");
-    std::vector<arrival> path = cheapest_path(data);
+    check(literal_bits.size() == data.size(), "crunch: a literal price for every byte");
+    std::vector<arrival> path = cheapest_path(data, literal_bits);
+    priced_stream priced;
+    priced.literal.assign(data.size(), false);
     stream_writer out;
     std::size_t position = 0;
     bool after_literals = false;
@@ -417,7 +429,9 @@ std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
             out.gamma(run);
             for (std::uint32_t k = 0; k < run; ++k) {
                 out.byte(data[position + k]);
+                priced.literal[position + k] = true;
             }
+            ++priced.literal_runs;
             position += run;
             s = end;
             after_literals = true;
@@ -437,11 +451,13 @@ std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
         }
         position += step.length;
         after_literals = false;
+        ++priced.matches;
         ++s;
     }
     write_new_choice(out, after_literals);
     out.gamma(end_of_segment);
-    return std::move(out).bytes();
+    priced.bytes = std::move(out).bytes();
+    return priced;
 }
 
 }  // namespace zarnit

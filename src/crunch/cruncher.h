@@ -13,6 +13,21 @@ namespace zarnit {
 /// their cost in bits, and the end code.
 std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data);
 
+/// A stream and what its parse chose: which bytes are literals, and how many literal runs
+/// and matches it holds.
+struct priced_stream {
+    std::vector<std::uint8_t> bytes;
+    std::vector<bool> literal;
+    std::size_t literal_runs = 0;
+    std::size_t matches = 0;
+};
+
+/// The stream of `data` as `crunch_stream` makes it, but parsed as though the byte at each
+/// position cost `literal_bits` of that position as a literal (8 for a plain byte): the parse
+/// for a code of the literals, whose bytes the stream still holds plain.
+priced_stream crunch_stream_priced(std::span<const std::uint8_t> data,
+                                   std::span<const std::uint8_t> literal_bits);
+
 /// A block of memory that the program holds, at its address.
 struct memory_segment {
     int address = 0;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,6 +141,30 @@ TEST(CrunchStream, BeatsTheRawSizeOnPictures) {
     // Bytes that do not repeat grow by their codes alone.
     std::vector<std::uint8_t> noise = random_bytes(10000, 9);
     EXPECT_LT(crunch_stream(noise).size(), noise.size() + noise.size() / 100);
+}
+
+// Priced as plain bytes, the parse is the stream's own; literals priced cheaper take the place
+// of short matches, and the stream still decrunches to the data.
+TEST(CrunchStreamPriced, TradesShortMatchesForCheapLiterals) {
+    std::vector<std::uint8_t> bytes = random_bytes(6000, 11, 6);
+    std::vector<std::uint8_t> plain(bytes.size(), 8);
+    priced_stream as_plain = crunch_stream_priced(bytes, plain);
+    EXPECT_EQ(as_plain.bytes, crunch_stream(bytes));
+
+    std::vector<std::uint8_t> cheap(bytes.size(), 3);
+    priced_stream as_cheap = crunch_stream_priced(bytes, cheap);
+    auto literals = [](const priced_stream& s) {
+        return std::count(s.literal.begin(), s.literal.end(), true);
+    };
+    EXPECT_GT(literals(as_cheap), literals(as_plain) + 500);
+    EXPECT_LT(as_cheap.matches, as_plain.matches);
+
+    std::vector<std::uint8_t> data = {0x10, 0x00};
+    data.insert(data.end(), as_cheap.bytes.begin(), as_cheap.bytes.end());
+    data.push_back(0);
+    c64_memory memory{};
+    decrunch_apart(data, memory, "data");
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), memory.begin() + 0x1000));
 }
 
 // Damaged streams end with a message, never outside the memory.
