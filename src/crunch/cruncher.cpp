@@ -6,6 +6,7 @@
 
 #include "common/error.h"
 #include "crunch/crunch_format.h"
+#include "crunch/literal_table.h"
 
 namespace zarnit {
 namespace {
@@ -36,6 +37,8 @@ constexpr std::uint32_t long_match = 64;
 constexpr std::uint32_t eighths = 8;
 constexpr std::uint32_t step_penalty = 6;
 constexpr std::uint8_t plain_literal_bits = 8;
+// The start-up moves the crunched data up before the decrunch: cycles a byte.
+constexpr double moved_byte_cycles = 12;
 
 using recent_list = std::array<std::uint32_t, crunch_format::recent_offsets>;
 
@@ -395,22 +398,73 @@ void write_recent_choice(stream_writer& out, std::size_t which, bool after_liter
     write_choice(out, code, recent_choice_bits(which, after_literals));
 }
 
-}  // namespace
+/// A literal run's bytes through the table: each byte's tier prefix and its place in the tier,
+/// or the escape and the byte.
+class table_writer {
+public:
+    explicit table_writer(const literal_code& code) : m_tiers(code.tier_widths.size()) {
+        m_tier.fill(escape);
+        for (std::size_t tier = 0, next = 0; tier < m_tiers; ++tier) {
+            for (std::size_t k = 0; k < (std::size_t{1} << code.tier_widths[tier]); ++k, ++next) {
+                m_tier[code.entries[next]] = static_cast<std::uint8_t>(tier);
+                m_place[code.entries[next]] = static_cast<std::uint8_t>(k);
+                m_width[code.entries[next]] = static_cast<std::uint8_t>(code.tier_widths[tier]);
+            }
+        }
+    }
 
-std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
-    std::vector<std::uint8_t> plain(data.size(), plain_literal_bits);
-    return crunch_stream_priced(data, plain).bytes;
+    void literal(stream_writer& out, std::uint8_t value) const {
+        if (m_tier[value] == escape) {
+            for (std::size_t k = 0; k < m_tiers; ++k) {
+                out.bit(1);
+            }
+            out.byte(value);
+            return;
+        }
+        for (unsigned k = 0; k < m_tier[value]; ++k) {
+            out.bit(1);
+        }
+        out.bit(0);
+        for (int k = m_width[value] - 1; k >= 0; --k) {
+            out.bit((m_place[value] >> k) & 1);
+        }
+    }
+
+private:
+    static constexpr std::uint8_t escape = 0xff;
+    std::size_t m_tiers;
+    std::array<std::uint8_t, 256> m_tier{};
+    std::array<std::uint8_t, 256> m_place{};
+    std::array<std::uint8_t, 256> m_width{};
+};
+
+/// The description of `code` in front of a stream: the number of tiers; with tiers, each
+/// one's marker and first entry, the page where table-coded runs stop, the number of entries
+/// and the entries.
+void write_table_description(stream_writer& out, const literal_code& code, unsigned until_page) {
+    out.byte(static_cast<std::uint8_t>(code.tier_widths.size()));
+    if (code.tier_widths.empty()) {
+        return;
+    }
+    std::size_t first = 0;
+    for (unsigned width : code.tier_widths) {
+        out.byte(crunch_format::tier_marker(width));
+        out.byte(static_cast<std::uint8_t>(first));
+        first += std::size_t{1} << width;
+    }
+    out.byte(static_cast<std::uint8_t>(until_page));
+    out.byte(static_cast<std::uint8_t>(code.entries.size()));
+    for (std::uint8_t entry : code.entries) {
+        out.byte(entry);
+    }
 }
 
-priced_stream crunch_stream_priced(std::span<const std::uint8_t> data,
-                                   std::span<const std::uint8_t> literal_bits) {
-    check(!data.empty() && data.size() <= largest_code,
-          "crunch: a segment of " + std::to_string(data.size()) + " bytes");
-    check(literal_bits.size() == data.size(), "crunch: a literal price for every byte");
-    std::vector<arrival> path = cheapest_path(data, literal_bits);
+/// Writes the steps of `path` over `data`; literal runs shorter than 256 bytes that start
+/// before `table_end` go through `table` (when there is one).
+priced_stream write_stream(std::span<const std::uint8_t> data, const std::vector<arrival>& path,
+                           stream_writer out, const table_writer* table, std::size_t table_end) {
     priced_stream priced;
     priced.literal.assign(data.size(), false);
-    stream_writer out;
     std::size_t position = 0;
     bool after_literals = false;
     for (std::size_t s = 0; s < path.size();) {
@@ -427,8 +481,14 @@ priced_stream crunch_stream_priced(std::span<const std::uint8_t> data,
                 write_choice(out, 0b0, crunch_format::literals_after_match_bits);
             }
             out.gamma(run);
+            const bool through_table =
+                table != nullptr && position < table_end && run < crunch_format::table_run_limit;
             for (std::uint32_t k = 0; k < run; ++k) {
-                out.byte(data[position + k]);
+                if (through_table) {
+                    table->literal(out, data[position + k]);
+                } else {
+                    out.byte(data[position + k]);
+                }
                 priced.literal[position + k] = true;
             }
             ++priced.literal_runs;
@@ -460,22 +520,171 @@ priced_stream crunch_stream_priced(std::span<const std::uint8_t> data,
     return priced;
 }
 
-}  // namespace zarnit
+void check_segment_size(std::span<const std::uint8_t> data) {
+    check(!data.empty() && data.size() <= largest_code,
+          "crunch: a segment of " + std::to_string(data.size()) + " bytes");
+}
 
-namespace zarnit {
+/// Estimated decrunch cycles, never below those of the 6502 code: of a literal byte in a
+/// plain run or a byte of a match, of each bit of the codes (a flag byte's load spread over
+/// its bits), of each literal run and match beyond those, and of a table-coded literal of
+/// tier k and width w, or of an escaped one with t tiers (its prefix bits included).
+constexpr double plain_byte_cycles = 19;
+constexpr double code_bit_cycles = 11;
+constexpr double step_cycles = 70;
+constexpr double table_literal_cycles(unsigned tier, unsigned width) {
+    return 72 + 19 * tier + 17 * width;
+}
+constexpr double escaped_literal_cycles(unsigned tiers) {
+    return 48 + 19 * tiers;
+}
+/// Per segment: its address and table, and the per-segment start of the decruncher.
+constexpr double segment_cycles = 800;
+constexpr double table_entry_cycles = 40;
 
-std::vector<std::uint8_t> crunch_segments(const std::vector<memory_segment>& segments) {
-    std::vector<std::uint8_t> data;
+/// Cycles of a literal `value` through `code` beyond a plain one.
+double table_extra_cycles(const literal_code& code, std::uint8_t value) {
+    const unsigned tiers = static_cast<unsigned>(code.tier_widths.size());
+    for (unsigned tier = 0, next = 0; tier < tiers; ++tier) {
+        unsigned size = 1u << code.tier_widths[tier];
+        for (unsigned k = 0; k < size; ++k) {
+            if (code.entries[next + k] == value) {
+                return table_literal_cycles(tier, code.tier_widths[tier]) - plain_byte_cycles;
+            }
+        }
+        next += size;
+    }
+    return escaped_literal_cycles(tiers) - plain_byte_cycles;
+}
+
+/// The cycles of a plain stream.
+double plain_cycles(const priced_stream& stream, std::size_t data_size) {
+    double literals =
+        static_cast<double>(std::count(stream.literal.begin(), stream.literal.end(), true));
+    double code_bits = 8.0 * static_cast<double>(stream.bytes.size()) - 8 * literals;
+    return segment_cycles + plain_byte_cycles * static_cast<double>(data_size) +
+           code_bit_cycles * code_bits +
+           step_cycles * static_cast<double>(stream.literal_runs + stream.matches);
+}
+
+/// The largest table end (a page boundary of the memory, as the decruncher compares the high
+/// byte of its output address) whose table-coded literals in `parsed` cost at most `spare`
+/// cycles more than plain ones.
+unsigned table_until_page(std::span<const std::uint8_t> data, int address,
+                          const priced_stream& parsed, const literal_code& code, double spare) {
+    double spent = 0;
+    // The page after the last is one byte; runs in page $FF stay plain.
+    unsigned last_page =
+        std::min(static_cast<unsigned>((address + static_cast<int>(data.size()) - 1) >> 8), 0xfeu);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (parsed.literal[i]) {
+            spent += table_extra_cycles(code, data[i]);
+            if (spent > spare) {
+                return static_cast<unsigned>((address + static_cast<int>(i)) >> 8);
+            }
+        }
+    }
+    return last_page + 1;
+}
+
+/// The stream of one segment at `address`: parsed with plain literals, then, with a code
+/// chosen from that parse's literals, parsed again at the code's prices; the smaller of the
+/// two. Table-coded literals may cost `spare` cycles more than plain ones; the cycles they
+/// take are added to `spent`.
+std::vector<std::uint8_t> crunch_one(std::span<const std::uint8_t> data, int address,
+                                     const std::vector<arrival>& plain_path,
+                                     const priced_stream& plain, double spare, double& spent) {
+    stream_writer plain_out;
+    write_table_description(plain_out, literal_code{}, 0);
+    std::vector<std::uint8_t> best = write_stream(data, plain_path, plain_out, nullptr, 0).bytes;
+    literal_counts counts{};
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        counts[data[i]] += plain.literal[i] ? 1 : 0;
+    }
+    literal_code code = choose_literal_code(counts, crunch_format::most_table_entries);
+    if (code.tier_widths.empty()) {
+        return best;
+    }
+    unsigned until = table_until_page(data, address, plain, code, spare);
+    auto table_end = [&](unsigned page) {
+        long end = static_cast<long>(page) * 256 - address;
+        return static_cast<std::size_t>(std::clamp<long>(end, 0, static_cast<long>(data.size())));
+    };
+    std::vector<std::uint8_t> prices(data.size(), plain_literal_bits);
+    for (std::size_t i = 0; i < table_end(until); ++i) {
+        prices[i] = code.bits[data[i]];
+    }
+    std::vector<arrival> path = cheapest_path(data, prices);
+    priced_stream parsed = write_stream(data, path, stream_writer{}, nullptr, 0);
+    until = std::min(until, table_until_page(data, address, parsed, code, spare));
+    if (table_end(until) == 0) {
+        return best;
+    }
+    stream_writer out;
+    write_table_description(out, code, until);
+    table_writer table(code);
+    std::vector<std::uint8_t> coded = write_stream(data, path, out, &table, table_end(until)).bytes;
+    if (coded.size() >= best.size()) {
+        return best;
+    }
+    double extra = 0;
+    for (std::size_t i = 0; i < table_end(until); ++i) {
+        extra += parsed.literal[i] ? table_extra_cycles(code, data[i]) : 0;
+    }
+    spent += extra + table_entry_cycles * static_cast<double>(code.entries.size());
+    return coded;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
+    check_segment_size(data);
+    std::vector<std::uint8_t> plain_prices(data.size(), plain_literal_bits);
+    std::vector<arrival> path = cheapest_path(data, plain_prices);
+    priced_stream plain = write_stream(data, path, stream_writer{}, nullptr, 0);
+    double spent = 0;
+    return crunch_one(data, 0, path, plain, std::numeric_limits<double>::infinity(), spent);
+}
+
+priced_stream crunch_stream_priced(std::span<const std::uint8_t> data,
+                                   std::span<const std::uint8_t> literal_bits) {
+    check_segment_size(data);
+    check(literal_bits.size() == data.size(), "crunch: a literal price for every byte");
+    return write_stream(data, cheapest_path(data, literal_bits), stream_writer{}, nullptr, 0);
+}
+
+std::vector<std::uint8_t> crunch_segments(const std::vector<memory_segment>& segments,
+                                          double cycle_limit) {
     int previous_end = 0x100;
     for (const memory_segment& segment : segments) {
         check(segment.address >= previous_end &&
                   segment.address + static_cast<long>(segment.bytes.size()) <= 0x10000,
               "crunch: segments out of order or outside memory");
-        data.push_back(static_cast<std::uint8_t>(segment.address >> 8));
-        data.push_back(static_cast<std::uint8_t>(segment.address & 0xff));
-        std::vector<std::uint8_t> stream = crunch_stream(segment.bytes);
-        data.insert(data.end(), stream.begin(), stream.end());
+        check_segment_size(segment.bytes);
         previous_end = segment.address + static_cast<int>(segment.bytes.size());
+    }
+    // Every segment parsed with plain literals first: what is left of the limit goes to the
+    // table-coded literals, segment by segment in order.
+    std::vector<std::vector<arrival>> paths;
+    std::vector<priced_stream> plain;
+    double cycles = 0, crunched_size = 0;
+    for (const memory_segment& segment : segments) {
+        std::vector<std::uint8_t> prices(segment.bytes.size(), plain_literal_bits);
+        paths.push_back(cheapest_path(segment.bytes, prices));
+        plain.push_back(write_stream(segment.bytes, paths.back(), stream_writer{}, nullptr, 0));
+        cycles += plain_cycles(plain.back(), segment.bytes.size());
+        crunched_size += static_cast<double>(plain.back().bytes.size());
+    }
+    cycles += moved_byte_cycles * crunched_size;
+    double spent = 0;
+    std::vector<std::uint8_t> data;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        data.push_back(static_cast<std::uint8_t>(segments[k].address >> 8));
+        data.push_back(static_cast<std::uint8_t>(segments[k].address & 0xff));
+        std::vector<std::uint8_t> stream =
+            crunch_one(segments[k].bytes, segments[k].address, paths[k], plain[k],
+                       cycle_limit - cycles - spent, spent);
+        data.insert(data.end(), stream.begin(), stream.end());
     }
     data.push_back(0);
     return data;

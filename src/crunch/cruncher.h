@@ -2,15 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
 namespace zarnit {
 
-/// The bytes of `data` (1 to 65535 bytes) as one segment's stream, without the segment's
-/// address: literal runs, matches at a new offset and matches at the last offset in the
-/// variable-length codes of the format, chosen by a shortest path over the byte positions on
-/// their cost in bits, and the end code.
+/// The bytes of `data` (1 to 65535 bytes) as one segment's stream at address 0, without the
+/// segment's address: the table of literal bytes, literal runs, matches at a new offset and
+/// at the recent offsets in the variable-length codes of the format, chosen by a shortest
+/// path over the byte positions on their cost in bits, and the end code.
 std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data);
 
 /// A stream and what its parse chose: which bytes are literals, and how many literal runs
@@ -36,7 +37,11 @@ struct memory_segment {
 
 /// The crunched data of the segments, in address order: for each, its address (high byte
 /// first) and its stream; then one zero byte. The segments must not overlap and must lie in
-/// $0100-$FFFF.
-std::vector<std::uint8_t> crunch_segments(const std::vector<memory_segment>& segments);
+/// $0100-$FFFF. Literals go through each segment's table only as far as an estimate of the
+/// 6502 decruncher's cycles (never below the real ones, the start-up's move of the data
+/// included) stays within `cycle_limit`.
+std::vector<std::uint8_t> crunch_segments(
+    const std::vector<memory_segment>& segments,
+    double cycle_limit = std::numeric_limits<double>::infinity());
 
 }  // namespace zarnit

@@ -143,13 +143,12 @@ TEST(CrunchStream, BeatsTheRawSizeOnPictures) {
     EXPECT_LT(crunch_stream(noise).size(), noise.size() + noise.size() / 100);
 }
 
-// Priced as plain bytes, the parse is the stream's own; literals priced cheaper take the place
-// of short matches, and the stream still decrunches to the data.
+// Literals priced cheaper take the place of short matches, and the stream (its literals plain
+// bytes, without a table) still decrunches to the data.
 TEST(CrunchStreamPriced, TradesShortMatchesForCheapLiterals) {
     std::vector<std::uint8_t> bytes = random_bytes(6000, 11, 6);
     std::vector<std::uint8_t> plain(bytes.size(), 8);
     priced_stream as_plain = crunch_stream_priced(bytes, plain);
-    EXPECT_EQ(as_plain.bytes, crunch_stream(bytes));
 
     std::vector<std::uint8_t> cheap(bytes.size(), 3);
     priced_stream as_cheap = crunch_stream_priced(bytes, cheap);
@@ -163,7 +162,7 @@ TEST(CrunchStreamPriced, TradesShortMatchesForCheapLiterals) {
     data.insert(data.end(), as_cheap.bytes.begin(), as_cheap.bytes.end());
     data.push_back(0);
     c64_memory memory{};
-    decrunch_apart(data, memory, "data");
+    decrunch_apart(data, memory, "data", crunch_format::second_codes);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), memory.begin() + 0x1000));
 }
 

@@ -99,8 +99,10 @@ TEST_P(CrunchedProgram, DecrunchesInPlaceToThePlainProgram) {
     EXPECT_EQ(cpu.memory[1], 0x37);
     std::printf("%s: %zu bytes crunched from %zu, decrunched in %ld cycles\n", GetParam().name,
                 crunched.size(), plain.size(), cpu.cycles);
-    if (GetParam().mode == fit_mode::multicolor) {
-        EXPECT_LT(cpu.cycles, cycles_per_second * 9 / 10);
+    // The cruncher spends what its estimate leaves of the limit on table-coded literals: the
+    // real code must stay below the limit all the same.
+    if (GetParam().mode == fit_mode::multicolor || GetParam().mode == fit_mode::hires) {
+        EXPECT_LT(cpu.cycles, limited_decrunch_cycles);
     }
 }
 
@@ -227,7 +229,7 @@ class CrunchedDataByHand : public testing::TestWithParam<testing_support::hand_s
 
 TEST_P(CrunchedDataByHand, TheMachineFillsTheSegment) {
     testing_support::hand_crunched hand =
-        testing_support::crunched_by_hand(0x1000, GetParam().codes);
+        testing_support::crunched_by_hand(0x1000, GetParam().codes, GetParam().table);
     check_on_the_machine(hand.data, {{0x1000, hand.filled}});
 }
 
@@ -274,11 +276,11 @@ TEST(DecrunchProgram, RefusesForeignAndDamagedFiles) {
         testing::ThrowsMessage<error>(testing::StrEq("p.prg: not a crunched program of zarnit")));
     // A program of a later format, whose data this decruncher would misread.
     std::vector<std::uint8_t> later_format = crunched;
-    later_format[2 + 0x0812 - basic_start] = 3;
+    later_format[2 + 0x0812 - basic_start] = 4;
     EXPECT_THAT(
         [&] { decrunch_program(later_format, "p.prg"); },
         testing::ThrowsMessage<error>(testing::StrEq(
-            "p.prg: a crunched program of format version 3; this zarnit reads versions 1 to 2")));
+            "p.prg: a crunched program of format version 4; this zarnit reads versions 1 to 3")));
     // The table points past the file's end.
     std::vector<std::uint8_t> bad_table = crunched;
     bad_table[2 + 0x0817 - basic_start] = 0xff;
@@ -294,19 +296,23 @@ TEST(DecrunchProgram, RefusesForeignAndDamagedFiles) {
                 testing::ThrowsMessage<error>(testing::StartsWith("p.prg: ")));
 }
 
-// A program that an earlier zarnit-fit made in the first crunched format (one recent offset,
-// four low bits of a new offset) is read with that format's codes: the plain program of the
-// same picture.
-TEST(DecrunchProgram, ReadsProgramsOfTheFirstFormat) {
-    const std::filesystem::path data = std::filesystem::path(ZARNIT_TEST_DATA) / "first_format";
-    std::vector<std::uint8_t> first_format = file_bytes((data / "program.prg").string());
-    ASSERT_EQ(first_format[2 + 0x0812 - basic_start], 1);
+// Programs that earlier zarnit-fits made in the earlier crunched formats (the first: one
+// recent offset, four low bits of a new offset; the second: no tables of literals) are read
+// with their format's codes: the plain program of the same picture.
+TEST(DecrunchProgram, ReadsProgramsOfTheEarlierFormats) {
+    const std::filesystem::path data = ZARNIT_TEST_DATA;
+    const std::string sample = (data / "first_format" / "sample.png").string();
     scoped_temp_dir dir;
-    run_result made = run_program(
-        ZARNIT_FIT_BINARY, {"-h", "--no-crunch", (data / "sample.png").string(), "plain.prg"},
-        dir.path().string());
+    run_result made = run_program(ZARNIT_FIT_BINARY, {"-h", "--no-crunch", sample, "plain.prg"},
+                                  dir.path().string());
     ASSERT_EQ(made.exit_status, 0) << made.err;
-    EXPECT_TRUE(decrunch_program(first_format, "program.prg") == file_bytes(dir.file("plain.prg")));
+    for (int version : {1, 2}) {
+        const char* folder = version == 1 ? "first_format" : "second_format";
+        SCOPED_TRACE(folder);
+        std::vector<std::uint8_t> old = file_bytes((data / folder / "program.prg").string());
+        ASSERT_EQ(old[2 + 0x0812 - basic_start], version);
+        EXPECT_TRUE(decrunch_program(old, "program.prg") == file_bytes(dir.file("plain.prg")));
+    }
 }
 
 }  // namespace
