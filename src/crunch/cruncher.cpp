@@ -37,7 +37,9 @@ constexpr std::uint32_t long_match = 64;
 constexpr std::uint32_t eighths = 8;
 constexpr std::uint32_t step_penalty = 6;
 constexpr std::uint8_t plain_literal_bits = 8;
-// The start-up moves the crunched data up before the decrunch: cycles a byte.
+// The start-up copies the decruncher and moves the crunched data up before the decrunch:
+// cycles in all and a byte.
+constexpr double start_up_cycles = 20'000;
 constexpr double moved_byte_cycles = 12;
 
 using recent_list = std::array<std::uint32_t, crunch_format::recent_offsets>;
@@ -530,13 +532,13 @@ void check_segment_size(std::span<const std::uint8_t> data) {
 /// its bits), of each literal run and match beyond those, and of a table-coded literal of
 /// tier k and width w, or of an escaped one with t tiers (its prefix bits included).
 constexpr double plain_byte_cycles = 19;
-constexpr double code_bit_cycles = 11;
+constexpr double code_bit_cycles = 12;
 constexpr double step_cycles = 70;
 constexpr double table_literal_cycles(unsigned tier, unsigned width) {
-    return 72 + 19 * tier + 17 * width;
+    return 78 + 21 * tier + 19 * width;
 }
 constexpr double escaped_literal_cycles(unsigned tiers) {
-    return 48 + 19 * tiers;
+    return 52 + 21 * tiers;
 }
 /// Per segment: its address and table, and the per-segment start of the decruncher.
 constexpr double segment_cycles = 800;
@@ -557,7 +559,7 @@ double table_extra_cycles(const literal_code& code, std::uint8_t value) {
     return escaped_literal_cycles(tiers) - plain_byte_cycles;
 }
 
-/// The cycles of a plain stream.
+/// The cycles of a stream whose literals are plain bytes.
 double plain_cycles(const priced_stream& stream, std::size_t data_size) {
     double literals =
         static_cast<double>(std::count(stream.literal.begin(), stream.literal.end(), true));
@@ -567,36 +569,79 @@ double plain_cycles(const priced_stream& stream, std::size_t data_size) {
            step_cycles * static_cast<double>(stream.literal_runs + stream.matches);
 }
 
-/// The largest table end (a page boundary of the memory, as the decruncher compares the high
-/// byte of its output address) whose table-coded literals in `parsed` cost at most `spare`
-/// cycles more than plain ones.
-unsigned table_until_page(std::span<const std::uint8_t> data, int address,
-                          const priced_stream& parsed, const literal_code& code, double spare) {
-    double spent = 0;
-    // The page after the last is one byte; runs in page $FF stay plain.
-    unsigned last_page =
-        std::min(static_cast<unsigned>((address + static_cast<int>(data.size()) - 1) >> 8), 0xfeu);
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (parsed.literal[i]) {
-            spent += table_extra_cycles(code, data[i]);
-            if (spent > spare) {
-                return static_cast<unsigned>((address + static_cast<int>(i)) >> 8);
+/// Calls `each_run(start, length)` for every literal run of `parsed`.
+template <typename Each>
+void for_each_literal_run(const priced_stream& parsed, Each&& each_run) {
+    for (std::size_t i = 0; i < parsed.literal.size();) {
+        if (!parsed.literal[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < parsed.literal.size() && parsed.literal[end]) {
+            ++end;
+        }
+        each_run(i, end - i);
+        i = end;
+    }
+}
+
+/// The cycles that the literal runs of `parsed` that go through `code` (those shorter than
+/// 256 bytes that start before `table_end`) take beyond plain bytes.
+double table_cycles(std::span<const std::uint8_t> data, const priced_stream& parsed,
+                    const literal_code& code, std::size_t table_end) {
+    double extra = table_entry_cycles * static_cast<double>(code.entries.size());
+    for_each_literal_run(parsed, [&](std::size_t start, std::size_t length) {
+        if (start < table_end && length < crunch_format::table_run_limit) {
+            for (std::size_t k = start; k < start + length; ++k) {
+                extra += table_extra_cycles(code, data[k]);
             }
         }
-    }
-    return last_page + 1;
+    });
+    return extra;
 }
+
+/// The page where the table's runs stop (the decruncher compares the high byte of its output
+/// address with it): the first whose runs the cycles `spare` would not pay for. Runs in page
+/// $FF stay plain, as the page after it does not fit a byte.
+unsigned table_until_page(std::span<const std::uint8_t> data, int address,
+                          const priced_stream& parsed, const literal_code& code, double spare) {
+    double spent = table_entry_cycles * static_cast<double>(code.entries.size());
+    unsigned until = std::min(
+        static_cast<unsigned>((address + static_cast<int>(data.size()) - 1) >> 8) + 1, 0xffu);
+    bool out_of_cycles = false;
+    for_each_literal_run(parsed, [&](std::size_t start, std::size_t length) {
+        if (out_of_cycles || length >= crunch_format::table_run_limit) {
+            return;
+        }
+        for (std::size_t k = start; k < start + length; ++k) {
+            spent += table_extra_cycles(code, data[k]);
+        }
+        if (spent > spare) {
+            out_of_cycles = true;
+            until =
+                std::min(until, static_cast<unsigned>((address + static_cast<int>(start)) >> 8));
+        }
+    });
+    return until;
+}
+
+/// A segment's stream and its estimated decrunch cycles.
+struct segment_stream {
+    std::vector<std::uint8_t> bytes;
+    double cycles = 0;
+};
 
 /// The stream of one segment at `address`: parsed with plain literals, then, with a code
 /// chosen from that parse's literals, parsed again at the code's prices; the smaller of the
-/// two. Table-coded literals may cost `spare` cycles more than plain ones; the cycles they
-/// take are added to `spent`.
-std::vector<std::uint8_t> crunch_one(std::span<const std::uint8_t> data, int address,
-                                     const std::vector<arrival>& plain_path,
-                                     const priced_stream& plain, double spare, double& spent) {
+/// two. The segment may take `allowed` cycles.
+segment_stream crunch_one(std::span<const std::uint8_t> data, int address,
+                          const std::vector<arrival>& plain_path, const priced_stream& plain,
+                          double allowed) {
     stream_writer plain_out;
     write_table_description(plain_out, literal_code{}, 0);
-    std::vector<std::uint8_t> best = write_stream(data, plain_path, plain_out, nullptr, 0).bytes;
+    segment_stream best{write_stream(data, plain_path, plain_out, nullptr, 0).bytes,
+                        plain_cycles(plain, data.size())};
     literal_counts counts{};
     for (std::size_t i = 0; i < data.size(); ++i) {
         counts[data[i]] += plain.literal[i] ? 1 : 0;
@@ -605,34 +650,45 @@ std::vector<std::uint8_t> crunch_one(std::span<const std::uint8_t> data, int add
     if (code.tier_widths.empty()) {
         return best;
     }
-    unsigned until = table_until_page(data, address, plain, code, spare);
+    unsigned until = table_until_page(data, address, plain, code, allowed - best.cycles);
     auto table_end = [&](unsigned page) {
         long end = static_cast<long>(page) * 256 - address;
         return static_cast<std::size_t>(std::clamp<long>(end, 0, static_cast<long>(data.size())));
     };
-    std::vector<std::uint8_t> prices(data.size(), plain_literal_bits);
-    for (std::size_t i = 0; i < table_end(until); ++i) {
-        prices[i] = code.bits[data[i]];
+    // Cheaper literals take the place of matches, which changes the cycles: where the table's
+    // end moves back for it, the literals past it are priced plain again.
+    std::vector<arrival> path;
+    priced_stream parsed;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::uint8_t> prices(data.size(), plain_literal_bits);
+        for (std::size_t i = 0; i < table_end(until); ++i) {
+            prices[i] = code.bits[data[i]];
+        }
+        path = cheapest_path(data, prices);
+        parsed = write_stream(data, path, stream_writer{}, nullptr, 0);
+        unsigned reach = table_until_page(data, address, parsed, code,
+                                          allowed - plain_cycles(parsed, data.size()));
+        if (reach >= until) {
+            break;
+        }
+        until = reach;
     }
-    std::vector<arrival> path = cheapest_path(data, prices);
-    priced_stream parsed = write_stream(data, path, stream_writer{}, nullptr, 0);
-    until = std::min(until, table_until_page(data, address, parsed, code, spare));
     if (table_end(until) == 0) {
+        return best;
+    }
+    double cycles =
+        plain_cycles(parsed, data.size()) + table_cycles(data, parsed, code, table_end(until));
+    if (cycles > allowed) {
         return best;
     }
     stream_writer out;
     write_table_description(out, code, until);
     table_writer table(code);
     std::vector<std::uint8_t> coded = write_stream(data, path, out, &table, table_end(until)).bytes;
-    if (coded.size() >= best.size()) {
+    if (coded.size() >= best.bytes.size()) {
         return best;
     }
-    double extra = 0;
-    for (std::size_t i = 0; i < table_end(until); ++i) {
-        extra += parsed.literal[i] ? table_extra_cycles(code, data[i]) : 0;
-    }
-    spent += extra + table_entry_cycles * static_cast<double>(code.entries.size());
-    return coded;
+    return {std::move(coded), cycles};
 }
 
 }  // namespace
@@ -642,8 +698,7 @@ std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
     std::vector<std::uint8_t> plain_prices(data.size(), plain_literal_bits);
     std::vector<arrival> path = cheapest_path(data, plain_prices);
     priced_stream plain = write_stream(data, path, stream_writer{}, nullptr, 0);
-    double spent = 0;
-    return crunch_one(data, 0, path, plain, std::numeric_limits<double>::infinity(), spent);
+    return crunch_one(data, 0, path, plain, std::numeric_limits<double>::infinity()).bytes;
 }
 
 priced_stream crunch_stream_priced(std::span<const std::uint8_t> data,
@@ -653,8 +708,8 @@ priced_stream crunch_stream_priced(std::span<const std::uint8_t> data,
     return write_stream(data, cheapest_path(data, literal_bits), stream_writer{}, nullptr, 0);
 }
 
-std::vector<std::uint8_t> crunch_segments(const std::vector<memory_segment>& segments,
-                                          double cycle_limit) {
+crunched_segments crunch_segments_estimated(const std::vector<memory_segment>& segments,
+                                            double cycle_limit) {
     int previous_end = 0x100;
     for (const memory_segment& segment : segments) {
         check(segment.address >= previous_end &&
@@ -667,27 +722,37 @@ std::vector<std::uint8_t> crunch_segments(const std::vector<memory_segment>& seg
     // table-coded literals, segment by segment in order.
     std::vector<std::vector<arrival>> paths;
     std::vector<priced_stream> plain;
-    double cycles = 0, crunched_size = 0;
+    std::vector<double> plain_estimates;
+    double crunched_size = 0;
     for (const memory_segment& segment : segments) {
         std::vector<std::uint8_t> prices(segment.bytes.size(), plain_literal_bits);
         paths.push_back(cheapest_path(segment.bytes, prices));
         plain.push_back(write_stream(segment.bytes, paths.back(), stream_writer{}, nullptr, 0));
-        cycles += plain_cycles(plain.back(), segment.bytes.size());
+        plain_estimates.push_back(plain_cycles(plain.back(), segment.bytes.size()));
         crunched_size += static_cast<double>(plain.back().bytes.size());
     }
-    cycles += moved_byte_cycles * crunched_size;
-    double spent = 0;
-    std::vector<std::uint8_t> data;
-    for (std::size_t k = 0; k < segments.size(); ++k) {
-        data.push_back(static_cast<std::uint8_t>(segments[k].address >> 8));
-        data.push_back(static_cast<std::uint8_t>(segments[k].address & 0xff));
-        std::vector<std::uint8_t> stream =
-            crunch_one(segments[k].bytes, segments[k].address, paths[k], plain[k],
-                       cycle_limit - cycles - spent, spent);
-        data.insert(data.end(), stream.begin(), stream.end());
+    // The plain streams are the longest the start-up may move.
+    crunched_segments crunched;
+    crunched.estimated_cycles = start_up_cycles + moved_byte_cycles * crunched_size;
+    for (double estimate : plain_estimates) {
+        crunched.estimated_cycles += estimate;
     }
-    data.push_back(0);
-    return data;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        crunched.data.push_back(static_cast<std::uint8_t>(segments[k].address >> 8));
+        crunched.data.push_back(static_cast<std::uint8_t>(segments[k].address & 0xff));
+        double others = crunched.estimated_cycles - plain_estimates[k];
+        segment_stream stream = crunch_one(segments[k].bytes, segments[k].address, paths[k],
+                                           plain[k], cycle_limit - others);
+        crunched.data.insert(crunched.data.end(), stream.bytes.begin(), stream.bytes.end());
+        crunched.estimated_cycles = others + stream.cycles;
+    }
+    crunched.data.push_back(0);
+    return crunched;
+}
+
+std::vector<std::uint8_t> crunch_segments(const std::vector<memory_segment>& segments,
+                                          double cycle_limit) {
+    return crunch_segments_estimated(segments, cycle_limit).data;
 }
 
 }  // namespace zarnit

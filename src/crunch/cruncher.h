@@ -44,4 +44,13 @@ std::vector<std::uint8_t> crunch_segments(
     const std::vector<memory_segment>& segments,
     double cycle_limit = std::numeric_limits<double>::infinity());
 
+/// The crunched data of `crunch_segments` and the estimate of the cycles that a crunched
+/// program takes to decrunch it, its start-up included: never below the real 6502 code's.
+struct crunched_segments {
+    std::vector<std::uint8_t> data;
+    double estimated_cycles = 0;
+};
+crunched_segments crunch_segments_estimated(const std::vector<memory_segment>& segments,
+                                            double cycle_limit);
+
 }  // namespace zarnit

@@ -44,9 +44,13 @@ std::vector<std::uint8_t> sample_data(display_mode mode) {
     return bytes;
 }
 
+/// Whether the stream must open with a table of literal bytes.
+enum class literal_table_expected { either, table, none };
+
 struct round_trip_case {
     const char* name;
     std::vector<std::uint8_t> bytes;
+    literal_table_expected table = literal_table_expected::either;
 };
 
 void PrintTo(const round_trip_case& c, std::ostream* os) {
@@ -64,7 +68,11 @@ std::vector<round_trip_case> round_trip_cases() {
     return {
         {"OneByte", {42}},
         {"TwoEqualBytes", {0, 0}},
-        {"Random", random_bytes(10000, 1)},
+        {"Random", random_bytes(10000, 1), literal_table_expected::none},
+        {"SkewedLiterals", testing_support::skewed_bytes(8000, 1, 6),
+         literal_table_expected::table},
+        {"OneValueInThree", testing_support::skewed_bytes(3000, 2, 0.6),
+         literal_table_expected::table},
         {"FewValues", random_bytes(9000, 2, 4)},
         {"LongRunOfZeros", std::vector<std::uint8_t>(60000, 0)},
         {"RunsOfEveryLength", runs},
@@ -82,6 +90,10 @@ TEST_P(CrunchRoundTrip, DecrunchesApartAndInPlaceAtItsMargin) {
     const std::vector<std::uint8_t>& bytes = GetParam().bytes;
     const int address = 0x0801;
     std::vector<std::uint8_t> data = crunch_segments({{address, bytes}});
+    // After the address: the table's number of tiers.
+    if (GetParam().table != literal_table_expected::either) {
+        EXPECT_EQ(data[2] > 0, GetParam().table == literal_table_expected::table);
+    }
     c64_memory apart{};
     decrunch_outcome outcome = decrunch_apart(data, apart, "data");
     ASSERT_EQ(outcome.segments.size(), 1u);

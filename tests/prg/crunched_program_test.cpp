@@ -97,8 +97,14 @@ TEST_P(CrunchedProgram, DecrunchesInPlaceToThePlainProgram) {
                                cpu.memory.begin() + segment.address));
     }
     EXPECT_EQ(cpu.memory[1], 0x37);
-    std::printf("%s: %zu bytes crunched from %zu, decrunched in %ld cycles\n", GetParam().name,
-                crunched.size(), plain.size(), cpu.cycles);
+    // The cruncher's estimate of the cycles, which it spends up to the limit, is never below
+    // the real code's.
+    double estimate =
+        crunch_segments_estimated(program_segments(picture, plain), decrunch_cycle_limit(picture))
+            .estimated_cycles;
+    EXPECT_LE(static_cast<double>(cpu.cycles), estimate);
+    std::printf("%s: %zu bytes crunched from %zu, decrunched in %ld cycles (%.0f estimated)\n",
+                GetParam().name, crunched.size(), plain.size(), cpu.cycles, estimate);
     // The cruncher spends what its estimate leaves of the limit on table-coded literals: the
     // real code must stay below the limit all the same.
     if (GetParam().mode == fit_mode::multicolor || GetParam().mode == fit_mode::hires) {
@@ -178,6 +184,10 @@ std::vector<segments_case> segments_cases() {
         {"FarOffsets", {{0x0801, joined({far, {far.begin(), far.begin() + 100}, {7}})}}},
         {"RunsOfManyLengths", {{0x0801, runs}}},
         {"RepeatsAtAlternatingOffsets", {{0x2000, testing_support::bitmap_like_bytes(4)}}},
+        // Literals through tables of tiers, in two segments.
+        {"TablesOfLiterals",
+         {{0x0801, testing_support::skewed_bytes(3000, 5, 4)},
+          {0x4000, testing_support::skewed_bytes(9000, 6, 12)}}},
         // One match over 64 pages, and segments that each end with the end code.
         {"SeveralSegments",
          {{0x0801, random_bytes(700, 4)},
@@ -223,6 +233,26 @@ TEST_P(CrunchedData, TheMachineFillsEverySegment) {
 
 INSTANTIATE_TEST_SUITE_P(Data, CrunchedData, testing::ValuesIn(segments_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Under a cycle limit the table's runs stop part way through the segment (at the page in the
+// table's description), and the runs after it are plain bytes: the machine fills the segment
+// all the same.
+TEST(CrunchedData, TheTableStopsWhereTheCyclesRunOut) {
+    const int address = 0x2000;
+    std::vector<memory_segment> segments{{address, testing_support::skewed_bytes(12000, 7, 8)}};
+    const int last_page = (address + 12000 - 1) >> 8;
+    for (double limit = 500'000; limit < 4'000'000; limit += 50'000) {
+        std::vector<std::uint8_t> data = crunch_segments(segments, limit);
+        // After the address: tiers, each tier's marker and first entry, then the page.
+        const int tiers = data[2];
+        if (tiers > 0 && data[3 + 2 * tiers] > (address >> 8) + 4 &&
+            data[3 + 2 * tiers] < last_page - 4) {
+            check_on_the_machine(data, segments);
+            return;
+        }
+    }
+    FAIL() << "no limit stops the table inside the segment";
+}
 
 // Every code of the format, written by hand, on the 6510.
 class CrunchedDataByHand : public testing::TestWithParam<testing_support::hand_stream_case> {};

@@ -6,6 +6,7 @@
 // offsets in the wrong order copies the wrong bytes.
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -188,6 +189,18 @@ inline std::vector<std::uint8_t> seeded_bytes(std::size_t size, unsigned seed) {
     return bytes;
 }
 
+/// Bytes that seldom repeat as strings but some of whose values come much more often than
+/// others (each value's chance halves every `spread` values): literals a table codes well.
+inline std::vector<std::uint8_t> skewed_bytes(std::size_t size, unsigned seed, double spread) {
+    std::mt19937 random(seed);
+    std::geometric_distribution<int> rank(1 - std::exp2(-1 / spread));
+    std::vector<std::uint8_t> bytes(size);
+    for (std::uint8_t& b : bytes) {
+        b = static_cast<std::uint8_t>(rank(random) * 73 + 5);
+    }
+    return bytes;
+}
+
 /// A bitmap's 25 rows of 40 cells of 8 bytes, each cell one of four patterns and mostly the
 /// one above: its bytes repeat at offsets 8, 16, 320 and others, in turn.
 inline std::vector<std::uint8_t> bitmap_like_bytes(unsigned seed) {
@@ -253,6 +266,10 @@ inline std::vector<hand_stream_case> hand_stream_cases() {
         {"TableOfOneEntry",
          {literals("aaxa"), new_offset(3, 4), literals("zaa")},
          {{0}, "a", 0xff}},
+        // A table whose bytes never come: every literal escapes.
+        {"EscapesOnly",
+         {literals("plain"), new_offset(5, 6), literals("bytes")},
+         {{2, 0}, "wxyzq", 0xff}},
     };
 }
 
