@@ -531,9 +531,9 @@ void check_segment_size(std::span<const std::uint8_t> data) {
 /// plain run or a byte of a match, of each bit of the codes (a flag byte's load spread over
 /// its bits), of each literal run and match beyond those, and of a table-coded literal of
 /// tier k and width w, or of an escaped one with t tiers (its prefix bits included).
-constexpr double plain_byte_cycles = 19;
+constexpr double plain_byte_cycles = 20;
 constexpr double code_bit_cycles = 12;
-constexpr double step_cycles = 70;
+constexpr double step_cycles = 80;
 constexpr double table_literal_cycles(unsigned tier, unsigned width) {
     return 78 + 21 * tier + 19 * width;
 }

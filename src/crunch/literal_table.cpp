@@ -43,7 +43,9 @@ std::uint64_t literal_code::description_bits() const {
     if (tier_widths.empty()) {
         return plain_byte_bits;
     }
-    return plain_byte_bits * (1 + tier_widths.size() + 1 + entries.size());
+    // The number of tiers, each one's marker and first place, the page, the number of
+    // entries and the entries.
+    return plain_byte_bits * (1 + 2 * tier_widths.size() + 2 + entries.size());
 }
 
 std::uint64_t coded_literal_bits(const literal_code& code, const literal_counts& counts) {
@@ -70,7 +72,7 @@ literal_code choose_literal_code(const literal_counts& counts, std::size_t most_
         std::vector<unsigned> widths(tiers, 0);
         do {
             std::size_t entries = 0;
-            std::uint64_t bits = plain_byte_bits * (2 + tiers);
+            std::uint64_t bits = plain_byte_bits * (3 + 2 * tiers);
             for (unsigned tier = 0; tier < tiers && entries <= most_entries; ++tier) {
                 std::size_t size = std::size_t{1} << widths[tier];
                 std::size_t end = std::min<std::size_t>(entries + size, 256);

@@ -23,7 +23,8 @@ struct literal_code {
     std::array<std::uint8_t, 256> bits{};  ///< each byte's code, in bits
 
     /// Bits of the description in front of the stream: the number of tiers and, with tiers,
-    /// each one's width, the address where table-coded runs stop and the entries.
+    /// each one's marker and first place, the page where table-coded runs stop, the number of
+    /// entries and the entries.
     std::uint64_t description_bits() const;
 };
 

@@ -39,7 +39,7 @@ TEST(ChooseLiteralCode, GivesFewFrequentBytesTheirShortestCodes) {
     literal_code code = choose_literal_code(four, 256);
     EXPECT_EQ(code.tier_widths, (std::vector<unsigned>{1, 0, 0}));
     EXPECT_EQ(coded_literal_bits(code, four), 100u * (2 + 2 + 2 + 3));
-    EXPECT_EQ(code.description_bits(), 8u * (1 + 3 + 1 + 4));
+    EXPECT_EQ(code.description_bits(), 8u * (1 + 2 * 3 + 2 + 4));
 
     // One value above all others: a tier of one entry, coded in one bit.
     literal_counts skewed;
