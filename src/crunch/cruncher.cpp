@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 
 #include "common/error.h"
+#include "common/parallel_tasks.h"
 #include "crunch/crunch_format.h"
 #include "crunch/literal_table.h"
 
@@ -656,23 +658,16 @@ segment_stream crunch_one(std::span<const std::uint8_t> data, int address,
         return static_cast<std::size_t>(std::clamp<long>(end, 0, static_cast<long>(data.size())));
     };
     // Cheaper literals take the place of matches, which changes the cycles: where the table's
-    // end moves back for it, the literals past it are priced plain again.
-    std::vector<arrival> path;
-    priced_stream parsed;
-    for (int round = 0; round < 3; ++round) {
-        std::vector<std::uint8_t> prices(data.size(), plain_literal_bits);
-        for (std::size_t i = 0; i < table_end(until); ++i) {
-            prices[i] = code.bits[data[i]];
-        }
-        path = cheapest_path(data, prices);
-        parsed = write_stream(data, path, stream_writer{}, nullptr, 0);
-        unsigned reach = table_until_page(data, address, parsed, code,
-                                          allowed - plain_cycles(parsed, data.size()));
-        if (reach >= until) {
-            break;
-        }
-        until = reach;
+    // end has to move back for it, the literals past it are written plain on the same path
+    // (parsing again at those prices would gain a few bits for another parse's time).
+    std::vector<std::uint8_t> prices(data.size(), plain_literal_bits);
+    for (std::size_t i = 0; i < table_end(until); ++i) {
+        prices[i] = code.bits[data[i]];
     }
+    std::vector<arrival> path = cheapest_path(data, prices);
+    priced_stream parsed = write_stream(data, path, stream_writer{}, nullptr, 0);
+    until = std::min(until, table_until_page(data, address, parsed, code,
+                                             allowed - plain_cycles(parsed, data.size())));
     if (table_end(until) == 0) {
         return best;
     }
@@ -719,17 +714,22 @@ crunched_segments crunch_segments_estimated(const std::vector<memory_segment>& s
         previous_end = segment.address + static_cast<int>(segment.bytes.size());
     }
     // Every segment parsed with plain literals first: what is left of the limit goes to the
-    // table-coded literals, segment by segment in order.
-    std::vector<std::vector<arrival>> paths;
-    std::vector<priced_stream> plain;
-    std::vector<double> plain_estimates;
+    // table-coded literals, segment by segment in order. The parses of different segments
+    // are independent, so they run side by side; with a limit, each segment's table depends
+    // on what the ones before it spent.
+    const std::size_t count = segments.size();
+    std::vector<std::vector<arrival>> paths(count);
+    std::vector<priced_stream> plain(count);
+    std::vector<double> plain_estimates(count);
+    run_tasks(static_cast<int>(count), [&](int k) {
+        const std::vector<std::uint8_t>& bytes = segments[k].bytes;
+        paths[k] = cheapest_path(bytes, std::vector<std::uint8_t>(bytes.size(), plain_literal_bits));
+        plain[k] = write_stream(bytes, paths[k], stream_writer{}, nullptr, 0);
+        plain_estimates[k] = plain_cycles(plain[k], bytes.size());
+    });
     double crunched_size = 0;
-    for (const memory_segment& segment : segments) {
-        std::vector<std::uint8_t> prices(segment.bytes.size(), plain_literal_bits);
-        paths.push_back(cheapest_path(segment.bytes, prices));
-        plain.push_back(write_stream(segment.bytes, paths.back(), stream_writer{}, nullptr, 0));
-        plain_estimates.push_back(plain_cycles(plain.back(), segment.bytes.size()));
-        crunched_size += static_cast<double>(plain.back().bytes.size());
+    for (const priced_stream& stream : plain) {
+        crunched_size += static_cast<double>(stream.bytes.size());
     }
     // The plain streams are the longest the start-up may move.
     crunched_segments crunched;
@@ -737,14 +737,27 @@ crunched_segments crunch_segments_estimated(const std::vector<memory_segment>& s
     for (double estimate : plain_estimates) {
         crunched.estimated_cycles += estimate;
     }
-    for (std::size_t k = 0; k < segments.size(); ++k) {
+    std::vector<segment_stream> streams(count);
+    if (std::isinf(cycle_limit)) {
+        run_tasks(static_cast<int>(count), [&](int k) {
+            streams[k] = crunch_one(segments[k].bytes, segments[k].address, paths[k], plain[k],
+                                    cycle_limit);
+        });
+        for (std::size_t k = 0; k < count; ++k) {
+            crunched.estimated_cycles += streams[k].cycles - plain_estimates[k];
+        }
+    } else {
+        for (std::size_t k = 0; k < count; ++k) {
+            double others = crunched.estimated_cycles - plain_estimates[k];
+            streams[k] = crunch_one(segments[k].bytes, segments[k].address, paths[k], plain[k],
+                                    cycle_limit - others);
+            crunched.estimated_cycles = others + streams[k].cycles;
+        }
+    }
+    for (std::size_t k = 0; k < count; ++k) {
         crunched.data.push_back(static_cast<std::uint8_t>(segments[k].address >> 8));
         crunched.data.push_back(static_cast<std::uint8_t>(segments[k].address & 0xff));
-        double others = crunched.estimated_cycles - plain_estimates[k];
-        segment_stream stream = crunch_one(segments[k].bytes, segments[k].address, paths[k],
-                                           plain[k], cycle_limit - others);
-        crunched.data.insert(crunched.data.end(), stream.bytes.begin(), stream.bytes.end());
-        crunched.estimated_cycles = others + stream.cycles;
+        crunched.data.insert(crunched.data.end(), streams[k].bytes.begin(), streams[k].bytes.end());
     }
     crunched.data.push_back(0);
     return crunched;
