@@ -2,8 +2,9 @@
 // fitted by zarnit-fit's pipeline and converted; prints the crunched picture data against
 // `gzip -9` of the same bytes (zlib's deflate at level 9 in the gzip wrapper, as gzip writes
 // it), the crunched program against the plain one, the time to crunch the program's memory
-// and the cycles of the real 6502 decruncher (run in the tests' 6510 interpreter), with the
-// picture that takes longest in each mode.
+// and the cycles of the real 6502 decruncher (run in the tests' 6510 interpreter) beside the
+// cruncher's estimate of them, with the picture that takes longest in each mode. Hires and
+// multicolor data is crunched under the programs' limit of decrunch cycles, as one segment.
 //
 // usage: crunch_bench [PICTURE ...]   (the sample drawing and generated photos when none)
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,7 @@ struct named_source {
 struct mode_entry {
     const char* name;
     fit_mode mode;
+    bool limited;  ///< decrunches within `limited_decrunch_cycles`
 };
 
 struct totals {
@@ -84,13 +87,13 @@ int main(int argc, char** argv) {
         sources.push_back({"PhotoLike 21", testing_support::photo_like_picture(640, 400, 21)});
     }
     const std::string tool_dir = std::filesystem::path(ZARNIT_BINARY).parent_path().string() + "/";
-    const mode_entry modes[] = {{"-h", fit_mode::hires},
-                                {"-mc", fit_mode::multicolor},
-                                {"-fli", fit_mode::fli},
-                                {"-mci", fit_mode::mci},
-                                {"-ass", fit_mode::asslace}};
-    std::printf("%-5s %-18s %6s %8s %6s %7s %8s %6s %8s %10s\n", "mode", "picture", "data",
-                "crunched", "gzip", "c/gzip", "program", "prg %", "crunch", "cycles");
+    const mode_entry modes[] = {{"-h", fit_mode::hires, true},
+                                {"-mc", fit_mode::multicolor, true},
+                                {"-fli", fit_mode::fli, false},
+                                {"-mci", fit_mode::mci, false},
+                                {"-ass", fit_mode::asslace, false}};
+    std::printf("%-5s %-18s %6s %8s %6s %7s %8s %6s %8s %10s %10s\n", "mode", "picture", "data",
+                "crunched", "gzip", "c/gzip", "program", "prg %", "crunch", "cycles", "estimated");
     // Crunched data against gzip -9 over every mode: the mean of the modes' ratios and of the
     // pictures' ratios.
     double mode_ratios = 0, picture_ratios = 0;
@@ -106,12 +109,15 @@ int main(int argc, char** argv) {
             for (const raw_file& file : raw_files(picture)) {
                 data.insert(data.end(), file.bytes.begin(), file.bytes.end());
             }
-            std::size_t crunched = crunch_stream(data).size();
+            // One segment, less its address and the end byte.
+            const double limit =
+                m.limited ? limited_decrunch_cycles : std::numeric_limits<double>::infinity();
+            std::size_t crunched = crunch_segments({{0x1000, data}}, limit).size() - 3;
             std::size_t gzip = gzip_size(data);
             std::vector<std::uint8_t> plain = make_display_program(picture, tool_dir, "bench.prg");
             auto start = std::chrono::steady_clock::now();
-            std::vector<std::uint8_t> segments_data =
-                crunch_segments(program_segments(picture, plain));
+            crunched_segments segments_data =
+                crunch_segments_estimated(program_segments(picture, plain), limit);
             double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
@@ -119,9 +125,11 @@ int main(int argc, char** argv) {
             testing_support::mini_6510 cpu(program);
             cpu.stop_at = 0x080d;
             cpu.run(0x080d, 50'000'000);
-            std::printf("%-5s %-18s %6zu %8zu %6zu %6.1f%% %8zu %5.1f%% %6.1fms %10ld\n", m.name,
-                        source.name.c_str(), data.size(), crunched, gzip, 100.0 * crunched / gzip,
-                        program.size(), 100.0 * program.size() / plain.size(), ms, cpu.cycles);
+            std::printf("%-5s %-18s %6zu %8zu %6zu %6.1f%% %8zu %5.1f%% %6.1fms %10ld %10.0f\n",
+                        m.name, source.name.c_str(), data.size(), crunched, gzip,
+                        100.0 * crunched / gzip, program.size(),
+                        100.0 * program.size() / plain.size(), ms, cpu.cycles,
+                        segments_data.estimated_cycles);
             sum.raw += data.size();
             sum.crunched += crunched;
             sum.gzip += gzip;
@@ -136,7 +144,6 @@ int main(int argc, char** argv) {
                 sum.worst_cycles = cpu.cycles;
                 sum.worst_picture = source.name;
             }
-            (void)segments_data;
         }
         std::printf("%-5s %-18s %6.0f %8.0f %6.0f %6.1f%% %8.0f %5.1f%% %6.1fms %10.0f\n", m.name,
                     "mean", sum.raw / sum.count, sum.crunched / sum.count, sum.gzip / sum.count,

@@ -1,5 +1,5 @@
-// Any bytes as crunched data through the decruncher model (with the codes of both format
-// versions), and as a program file through zarnit-view's reading of display programs
+// Any bytes as crunched data through the decruncher model (with the codes of every format
+// version), and as a program file through zarnit-view's reading of display programs
 // (crunched or plain). A refusal must be one line that names the input.
 
 #include <cstdint>
@@ -27,9 +27,10 @@ void check_refusal(const zarnit::error& refusal) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> bytes(data, data + size);
     static zarnit::c64_memory memory;
-    // The codes of both format versions: programs of the first are still read.
+    // The codes of every format version: programs of the earlier ones are still read.
     for (const auto& codes :
-         {zarnit::crunch_format::current_codes, zarnit::crunch_format::first_codes}) {
+         {zarnit::crunch_format::current_codes, zarnit::crunch_format::second_codes,
+          zarnit::crunch_format::first_codes}) {
         try {
             zarnit::decrunch_apart(bytes, memory, "fuzz", codes);
         } catch (const zarnit::error& refusal) {

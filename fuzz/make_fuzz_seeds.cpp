@@ -197,7 +197,8 @@ void write_studio_request_seeds(const std::string& folder) {
     }
 }
 
-// Crunched data of a few segments: repeats, runs and bytes that do not repeat.
+// Crunched data of a few segments: repeats, runs and bytes that do not repeat (a few values
+// much more often than others, for the tables of literal bytes).
 void write_crunched_data_seeds(const std::string& folder) {
     std::vector<std::uint8_t> mixed;
     for (int i = 0; i < 3000; ++i) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace zarnit::crunch_format {
 
@@ -36,15 +37,36 @@ constexpr unsigned literals_after_match_bits = 1;
 constexpr unsigned new_after_match_bits = 2;
 constexpr unsigned recent_after_match_bits = 3;
 
-/// How a version of the format codes its streams. Version 2 (written now) keeps three recent
-/// offsets and six low bits of a new offset; version 1 kept the last offset alone (after a
-/// literal run: 0 a match at it, 1 a new offset; after a match: 0 a literal run, 1 a new
-/// offset) and four low bits. Programs and shows of version 1 are still read.
+/// Each segment's stream opens with a table of literal bytes (version 3): a byte with the
+/// number of tiers (0: no table; every literal is a plain byte). With tiers: for each tier its
+/// marker (see `tier_marker`) and the place of its first entry in the table, then the high
+/// byte of the address where table-coded runs stop, the number of entries, and the entries.
+/// A literal run shorter than `table_run_limit` that starts below that address codes each
+/// byte by its tier: tier k as k ones and a zero, then its place in the tier in the tier's
+/// width of bits, the top bit first; as many ones as there are tiers escape to a plain byte
+/// in the stream. The decruncher copies the table to `literal_table_address`.
+constexpr std::size_t most_table_entries = 128;
+constexpr unsigned table_run_limit = 256;
+constexpr int literal_table_address = 0x0100;
+/// A tier of `width` bits (2^width entries) as the decruncher reads it: a byte with one bit
+/// set that leaves it after `width` shifts (0 for a tier of one entry, which reads no bits).
+constexpr std::uint8_t tier_marker(unsigned width) {
+    return width == 0 ? 0 : static_cast<std::uint8_t>(0x100 >> width);
+}
+
+/// How a version of the format codes its streams. Version 3 (written now) opens each
+/// segment's stream with a table of literal bytes; version 2 had none (its literals are
+/// plain bytes), with three recent offsets and six low bits of a new offset; version 1 kept
+/// the last offset alone (after a literal run: 0 a match at it, 1 a new offset; after a
+/// match: 0 a literal run, 1 a new offset) and four low bits. Programs and shows of versions
+/// 1 and 2 are still read.
 struct stream_codes {
     std::size_t recent_offsets;
     unsigned offset_low_bits;
+    bool literal_tables;
 };
-constexpr stream_codes current_codes{recent_offsets, offset_low_bits};
-constexpr stream_codes first_codes{1, 4};
+constexpr stream_codes current_codes{recent_offsets, offset_low_bits, true};
+constexpr stream_codes second_codes{recent_offsets, offset_low_bits, false};
+constexpr stream_codes first_codes{1, 4, false};
 
 }  // namespace zarnit::crunch_format

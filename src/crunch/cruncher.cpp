@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 
 #include "common/error.h"
+#include "common/parallel_tasks.h"
 #include "crunch/crunch_format.h"
+#include "crunch/literal_table.h"
 
 namespace zarnit {
 namespace {
@@ -35,6 +38,11 @@ constexpr std::uint32_t long_match = 64;
 // of size).
 constexpr std::uint32_t eighths = 8;
 constexpr std::uint32_t step_penalty = 6;
+constexpr std::uint8_t plain_literal_bits = 8;
+// The start-up copies the decruncher and moves the crunched data up before the decrunch:
+// cycles in all and a byte.
+constexpr double start_up_cycles = 20'000;
+constexpr double moved_byte_cycles = 12;
 
 using recent_list = std::array<std::uint32_t, crunch_format::recent_offsets>;
 
@@ -258,7 +266,8 @@ std::uint32_t recent_choice_bits(std::size_t which, bool after_literals) {
 }
 
 /// The steps of the cheapest path, from the first byte to the last.
-std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data) {
+std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data,
+                                   std::span<const std::uint8_t> literal_bits) {
     std::size_t n = data.size();
     arrival_table table(n + 1);
     arrival start;
@@ -293,11 +302,12 @@ std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data) {
             literal.kind = step_kind::literal;
             literal.literal_run = from.literal_run + 1;
             if (after_literals) {
-                literal.cost = from.cost + eighths * (8 + gamma_bits(from.literal_run + 1) -
-                                                      gamma_bits(from.literal_run));
+                literal.cost =
+                    from.cost + eighths * (literal_bits[i] + gamma_bits(from.literal_run + 1) -
+                                           gamma_bits(from.literal_run));
             } else {
                 std::uint32_t choice = i == 0 ? 0 : crunch_format::literals_after_match_bits;
-                literal.cost = from.cost + eighths * (8 + choice + gamma_bits(1)) +
+                literal.cost = from.cost + eighths * (literal_bits[i] + choice + gamma_bits(1)) +
                                (i == 0 ? 0 : step_penalty);
             }
             if (literal.literal_run <= largest_code) {
@@ -392,13 +402,73 @@ void write_recent_choice(stream_writer& out, std::size_t which, bool after_liter
     write_choice(out, code, recent_choice_bits(which, after_literals));
 }
 
-}  // namespace
+/// A literal run's bytes through the table: each byte's tier prefix and its place in the tier,
+/// or the escape and the byte.
+class table_writer {
+public:
+    explicit table_writer(const literal_code& code) : m_tiers(code.tier_widths.size()) {
+        m_tier.fill(escape);
+        for (std::size_t tier = 0, next = 0; tier < m_tiers; ++tier) {
+            for (std::size_t k = 0; k < (std::size_t{1} << code.tier_widths[tier]); ++k, ++next) {
+                m_tier[code.entries[next]] = static_cast<std::uint8_t>(tier);
+                m_place[code.entries[next]] = static_cast<std::uint8_t>(k);
+                m_width[code.entries[next]] = static_cast<std::uint8_t>(code.tier_widths[tier]);
+            }
+        }
+    }
 
-std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
-    check(!data.empty() && data.size() <= largest_code,
-          "crunch: a segment of " + std::to_string(data.size()) + " bytes");
-    std::vector<arrival> path = cheapest_path(data);
-    stream_writer out;
+    void literal(stream_writer& out, std::uint8_t value) const {
+        if (m_tier[value] == escape) {
+            for (std::size_t k = 0; k < m_tiers; ++k) {
+                out.bit(1);
+            }
+            out.byte(value);
+            return;
+        }
+        for (unsigned k = 0; k < m_tier[value]; ++k) {
+            out.bit(1);
+        }
+        out.bit(0);
+        for (int k = m_width[value] - 1; k >= 0; --k) {
+            out.bit((m_place[value] >> k) & 1);
+        }
+    }
+
+private:
+    static constexpr std::uint8_t escape = 0xff;
+    std::size_t m_tiers;
+    std::array<std::uint8_t, 256> m_tier{};
+    std::array<std::uint8_t, 256> m_place{};
+    std::array<std::uint8_t, 256> m_width{};
+};
+
+/// The description of `code` in front of a stream: the number of tiers; with tiers, each
+/// one's marker and first entry, the page where table-coded runs stop, the number of entries
+/// and the entries.
+void write_table_description(stream_writer& out, const literal_code& code, unsigned until_page) {
+    out.byte(static_cast<std::uint8_t>(code.tier_widths.size()));
+    if (code.tier_widths.empty()) {
+        return;
+    }
+    std::size_t first = 0;
+    for (unsigned width : code.tier_widths) {
+        out.byte(crunch_format::tier_marker(width));
+        out.byte(static_cast<std::uint8_t>(first));
+        first += std::size_t{1} << width;
+    }
+    out.byte(static_cast<std::uint8_t>(until_page));
+    out.byte(static_cast<std::uint8_t>(code.entries.size()));
+    for (std::uint8_t entry : code.entries) {
+        out.byte(entry);
+    }
+}
+
+/// Writes the steps of `path` over `data`; literal runs shorter than 256 bytes that start
+/// before `table_end` go through `table` (when there is one).
+priced_stream write_stream(std::span<const std::uint8_t> data, const std::vector<arrival>& path,
+                           stream_writer out, const table_writer* table, std::size_t table_end) {
+    priced_stream priced;
+    priced.literal.assign(data.size(), false);
     std::size_t position = 0;
     bool after_literals = false;
     for (std::size_t s = 0; s < path.size();) {
@@ -415,9 +485,17 @@ std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
                 write_choice(out, 0b0, crunch_format::literals_after_match_bits);
             }
             out.gamma(run);
+            const bool through_table =
+                table != nullptr && position < table_end && run < crunch_format::table_run_limit;
             for (std::uint32_t k = 0; k < run; ++k) {
-                out.byte(data[position + k]);
+                if (through_table) {
+                    table->literal(out, data[position + k]);
+                } else {
+                    out.byte(data[position + k]);
+                }
+                priced.literal[position + k] = true;
             }
+            ++priced.literal_runs;
             position += run;
             s = end;
             after_literals = true;
@@ -437,32 +515,257 @@ std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
         }
         position += step.length;
         after_literals = false;
+        ++priced.matches;
         ++s;
     }
     write_new_choice(out, after_literals);
     out.gamma(end_of_segment);
-    return std::move(out).bytes();
+    priced.bytes = std::move(out).bytes();
+    return priced;
 }
 
-}  // namespace zarnit
+void check_segment_size(std::span<const std::uint8_t> data) {
+    check(!data.empty() && data.size() <= largest_code,
+          "crunch: a segment of " + std::to_string(data.size()) + " bytes");
+}
 
-namespace zarnit {
+/// Estimated decrunch cycles, never below those of the 6502 code: of a literal byte in a
+/// plain run or a byte of a match, of each bit of the codes (a flag byte's load spread over
+/// its bits), of each literal run and match beyond those, and of a table-coded literal of
+/// tier k and width w, or of an escaped one with t tiers (its prefix bits included).
+constexpr double plain_byte_cycles = 20;
+constexpr double code_bit_cycles = 12;
+constexpr double step_cycles = 80;
+constexpr double table_literal_cycles(unsigned tier, unsigned width) {
+    return 78 + 21 * tier + 19 * width;
+}
+constexpr double escaped_literal_cycles(unsigned tiers) {
+    return 52 + 21 * tiers;
+}
+/// Per segment: its address and table, and the per-segment start of the decruncher.
+constexpr double segment_cycles = 800;
+constexpr double table_entry_cycles = 40;
 
-std::vector<std::uint8_t> crunch_segments(const std::vector<memory_segment>& segments) {
-    std::vector<std::uint8_t> data;
+/// Cycles of a literal `value` through `code` beyond a plain one.
+double table_extra_cycles(const literal_code& code, std::uint8_t value) {
+    const unsigned tiers = static_cast<unsigned>(code.tier_widths.size());
+    for (unsigned tier = 0, next = 0; tier < tiers; ++tier) {
+        unsigned size = 1u << code.tier_widths[tier];
+        for (unsigned k = 0; k < size; ++k) {
+            if (code.entries[next + k] == value) {
+                return table_literal_cycles(tier, code.tier_widths[tier]) - plain_byte_cycles;
+            }
+        }
+        next += size;
+    }
+    return escaped_literal_cycles(tiers) - plain_byte_cycles;
+}
+
+/// The cycles of a stream whose literals are plain bytes.
+double plain_cycles(const priced_stream& stream, std::size_t data_size) {
+    double literals =
+        static_cast<double>(std::count(stream.literal.begin(), stream.literal.end(), true));
+    double code_bits = 8.0 * static_cast<double>(stream.bytes.size()) - 8 * literals;
+    return segment_cycles + plain_byte_cycles * static_cast<double>(data_size) +
+           code_bit_cycles * code_bits +
+           step_cycles * static_cast<double>(stream.literal_runs + stream.matches);
+}
+
+/// Calls `each_run(start, length)` for every literal run of `parsed`.
+template <typename Each>
+void for_each_literal_run(const priced_stream& parsed, Each&& each_run) {
+    for (std::size_t i = 0; i < parsed.literal.size();) {
+        if (!parsed.literal[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < parsed.literal.size() && parsed.literal[end]) {
+            ++end;
+        }
+        each_run(i, end - i);
+        i = end;
+    }
+}
+
+/// The cycles that the literal runs of `parsed` that go through `code` (those shorter than
+/// 256 bytes that start before `table_end`) take beyond plain bytes.
+double table_cycles(std::span<const std::uint8_t> data, const priced_stream& parsed,
+                    const literal_code& code, std::size_t table_end) {
+    double extra = table_entry_cycles * static_cast<double>(code.entries.size());
+    for_each_literal_run(parsed, [&](std::size_t start, std::size_t length) {
+        if (start < table_end && length < crunch_format::table_run_limit) {
+            for (std::size_t k = start; k < start + length; ++k) {
+                extra += table_extra_cycles(code, data[k]);
+            }
+        }
+    });
+    return extra;
+}
+
+/// The page where the table's runs stop (the decruncher compares the high byte of its output
+/// address with it): the first whose runs the cycles `spare` would not pay for. Runs in page
+/// $FF stay plain, as the page after it does not fit a byte.
+unsigned table_until_page(std::span<const std::uint8_t> data, int address,
+                          const priced_stream& parsed, const literal_code& code, double spare) {
+    double spent = table_entry_cycles * static_cast<double>(code.entries.size());
+    unsigned until = std::min(
+        static_cast<unsigned>((address + static_cast<int>(data.size()) - 1) >> 8) + 1, 0xffu);
+    bool out_of_cycles = false;
+    for_each_literal_run(parsed, [&](std::size_t start, std::size_t length) {
+        if (out_of_cycles || length >= crunch_format::table_run_limit) {
+            return;
+        }
+        for (std::size_t k = start; k < start + length; ++k) {
+            spent += table_extra_cycles(code, data[k]);
+        }
+        if (spent > spare) {
+            out_of_cycles = true;
+            until =
+                std::min(until, static_cast<unsigned>((address + static_cast<int>(start)) >> 8));
+        }
+    });
+    return until;
+}
+
+/// A segment's stream and its estimated decrunch cycles.
+struct segment_stream {
+    std::vector<std::uint8_t> bytes;
+    double cycles = 0;
+};
+
+/// The stream of one segment at `address`: parsed with plain literals, then, with a code
+/// chosen from that parse's literals, parsed again at the code's prices; the smaller of the
+/// two. The segment may take `allowed` cycles.
+segment_stream crunch_one(std::span<const std::uint8_t> data, int address,
+                          const std::vector<arrival>& plain_path, const priced_stream& plain,
+                          double allowed) {
+    stream_writer plain_out;
+    write_table_description(plain_out, literal_code{}, 0);
+    segment_stream best{write_stream(data, plain_path, plain_out, nullptr, 0).bytes,
+                        plain_cycles(plain, data.size())};
+    literal_counts counts{};
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        counts[data[i]] += plain.literal[i] ? 1 : 0;
+    }
+    literal_code code = choose_literal_code(counts, crunch_format::most_table_entries);
+    if (code.tier_widths.empty()) {
+        return best;
+    }
+    unsigned until = table_until_page(data, address, plain, code, allowed - best.cycles);
+    auto table_end = [&](unsigned page) {
+        long end = static_cast<long>(page) * 256 - address;
+        return static_cast<std::size_t>(std::clamp<long>(end, 0, static_cast<long>(data.size())));
+    };
+    // Cheaper literals take the place of matches, which changes the cycles: where the table's
+    // end has to move back for it, the literals past it are written plain on the same path
+    // (parsing again at those prices would gain a few bits for another parse's time).
+    std::vector<std::uint8_t> prices(data.size(), plain_literal_bits);
+    for (std::size_t i = 0; i < table_end(until); ++i) {
+        prices[i] = code.bits[data[i]];
+    }
+    std::vector<arrival> path = cheapest_path(data, prices);
+    priced_stream parsed = write_stream(data, path, stream_writer{}, nullptr, 0);
+    until = std::min(until, table_until_page(data, address, parsed, code,
+                                             allowed - plain_cycles(parsed, data.size())));
+    if (table_end(until) == 0) {
+        return best;
+    }
+    double cycles =
+        plain_cycles(parsed, data.size()) + table_cycles(data, parsed, code, table_end(until));
+    if (cycles > allowed) {
+        return best;
+    }
+    stream_writer out;
+    write_table_description(out, code, until);
+    table_writer table(code);
+    std::vector<std::uint8_t> coded = write_stream(data, path, out, &table, table_end(until)).bytes;
+    if (coded.size() >= best.bytes.size()) {
+        return best;
+    }
+    return {std::move(coded), cycles};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> crunch_stream(std::span<const std::uint8_t> data) {
+    check_segment_size(data);
+    std::vector<std::uint8_t> plain_prices(data.size(), plain_literal_bits);
+    std::vector<arrival> path = cheapest_path(data, plain_prices);
+    priced_stream plain = write_stream(data, path, stream_writer{}, nullptr, 0);
+    return crunch_one(data, 0, path, plain, std::numeric_limits<double>::infinity()).bytes;
+}
+
+priced_stream crunch_stream_priced(std::span<const std::uint8_t> data,
+                                   std::span<const std::uint8_t> literal_bits) {
+    check_segment_size(data);
+    check(literal_bits.size() == data.size(), "crunch: a literal price for every byte");
+    return write_stream(data, cheapest_path(data, literal_bits), stream_writer{}, nullptr, 0);
+}
+
+crunched_segments crunch_segments_estimated(const std::vector<memory_segment>& segments,
+                                            double cycle_limit) {
     int previous_end = 0x100;
     for (const memory_segment& segment : segments) {
         check(segment.address >= previous_end &&
                   segment.address + static_cast<long>(segment.bytes.size()) <= 0x10000,
               "crunch: segments out of order or outside memory");
-        data.push_back(static_cast<std::uint8_t>(segment.address >> 8));
-        data.push_back(static_cast<std::uint8_t>(segment.address & 0xff));
-        std::vector<std::uint8_t> stream = crunch_stream(segment.bytes);
-        data.insert(data.end(), stream.begin(), stream.end());
+        check_segment_size(segment.bytes);
         previous_end = segment.address + static_cast<int>(segment.bytes.size());
     }
-    data.push_back(0);
-    return data;
+    // Every segment parsed with plain literals first: what is left of the limit goes to the
+    // table-coded literals, segment by segment in order. The parses of different segments
+    // are independent, so they run side by side; with a limit, each segment's table depends
+    // on what the ones before it spent.
+    const std::size_t count = segments.size();
+    std::vector<std::vector<arrival>> paths(count);
+    std::vector<priced_stream> plain(count);
+    std::vector<double> plain_estimates(count);
+    run_tasks(static_cast<int>(count), [&](int k) {
+        const std::vector<std::uint8_t>& bytes = segments[k].bytes;
+        paths[k] = cheapest_path(bytes, std::vector<std::uint8_t>(bytes.size(), plain_literal_bits));
+        plain[k] = write_stream(bytes, paths[k], stream_writer{}, nullptr, 0);
+        plain_estimates[k] = plain_cycles(plain[k], bytes.size());
+    });
+    double crunched_size = 0;
+    for (const priced_stream& stream : plain) {
+        crunched_size += static_cast<double>(stream.bytes.size());
+    }
+    // The plain streams are the longest the start-up may move.
+    crunched_segments crunched;
+    crunched.estimated_cycles = start_up_cycles + moved_byte_cycles * crunched_size;
+    for (double estimate : plain_estimates) {
+        crunched.estimated_cycles += estimate;
+    }
+    std::vector<segment_stream> streams(count);
+    if (std::isinf(cycle_limit)) {
+        run_tasks(static_cast<int>(count), [&](int k) {
+            streams[k] = crunch_one(segments[k].bytes, segments[k].address, paths[k], plain[k],
+                                    cycle_limit);
+        });
+        for (std::size_t k = 0; k < count; ++k) {
+            crunched.estimated_cycles += streams[k].cycles - plain_estimates[k];
+        }
+    } else {
+        for (std::size_t k = 0; k < count; ++k) {
+            double others = crunched.estimated_cycles - plain_estimates[k];
+            streams[k] = crunch_one(segments[k].bytes, segments[k].address, paths[k], plain[k],
+                                    cycle_limit - others);
+            crunched.estimated_cycles = others + streams[k].cycles;
+        }
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        crunched.data.push_back(static_cast<std::uint8_t>(segments[k].address >> 8));
+        crunched.data.push_back(static_cast<std::uint8_t>(segments[k].address & 0xff));
+        crunched.data.insert(crunched.data.end(), streams[k].bytes.begin(), streams[k].bytes.end());
+    }
+    crunched.data.push_back(0);
+    return crunched;
+}
+
+std::vector<std::uint8_t> crunch_segments(const std::vector<memory_segment>& segments,
+                                          double cycle_limit) {
+    return crunch_segments_estimated(segments, cycle_limit).data;
 }
 
 }  // namespace zarnit

@@ -42,6 +42,9 @@ public:
 
 private:
     void decrunch_segment() {
+        if (m_codes.literal_tables) {
+            read_literal_table();
+        }
         m_bits = 0x80;  // empty: the next bit loads a byte
         m_recent_less_one.fill(crunch_format::first_offset - 1);
         // The stream opens with a literal run.
@@ -98,11 +101,65 @@ private:
         return true;
     }
 
+    /// The segment's table of literal bytes: its tiers' markers and first entries, the page
+    /// where table-coded runs stop, and the entries.
+    void read_literal_table() {
+        m_tiers = static_cast<unsigned>(read_byte());
+        m_until_page = static_cast<int>(m_tiers);
+        if (m_tiers == 0) {
+            return;
+        }
+        if (m_tiers > m_marker.size()) {
+            fail("a literal table of " + std::to_string(m_tiers) + " tiers");
+        }
+        for (unsigned tier = 0; tier < m_tiers; ++tier) {
+            m_marker[tier] = static_cast<unsigned>(read_byte());
+            m_first[tier] = static_cast<unsigned>(read_byte());
+        }
+        m_until_page = read_byte();
+        std::size_t entries = static_cast<std::size_t>(read_byte());
+        if (entries == 0 || entries > crunch_format::most_table_entries) {
+            fail("a literal table of " + std::to_string(entries) + " entries");
+        }
+        m_table.resize(entries);
+        for (std::uint8_t& entry : m_table) {
+            entry = static_cast<std::uint8_t>(read_byte());
+        }
+    }
+
     void copy_literals(unsigned length) {
+        // Runs of 256 bytes or more, and runs from the table's end on, are plain bytes.
+        const bool through_table =
+            length < crunch_format::table_run_limit && (m_out >> 8) < m_until_page;
         for (unsigned k = 0; k < length; ++k) {
-            int value = read_byte();
+            int value = through_table ? table_literal() : read_byte();
             write_byte(value);
         }
+    }
+
+    /// A literal through the table: k ones and a zero pick tier k, then the bits of its place
+    /// shift in behind the tier's marker until the marker leaves; as many ones as tiers
+    /// escape to a plain byte.
+    int table_literal() {
+        unsigned tier = 0;
+        while (bit() == 1) {
+            if (++tier == m_tiers) {
+                return read_byte();
+            }
+        }
+        unsigned place = m_marker[tier];
+        if (place != 0) {
+            bool marker_out = false;
+            while (!marker_out) {
+                marker_out = (place & 0x80) != 0;
+                place = ((place << 1) | static_cast<unsigned>(bit())) & 0xff;
+            }
+        }
+        unsigned index = (place + m_first[tier]) & 0xff;
+        if (index >= m_table.size()) {
+            fail("a literal beyond its table");
+        }
+        return m_table[index];
     }
 
     void copy_match(unsigned length) {
@@ -177,6 +234,13 @@ private:
     int m_in;
     int m_out = 0;
     int m_bits = 0x80;
+    /// The segment's literal table: tiers, each one's marker and first entry, the page where
+    /// table-coded runs stop (0: none are), the entries.
+    unsigned m_tiers = 0;
+    std::array<unsigned, 3> m_marker{};
+    std::array<unsigned, 3> m_first{};
+    int m_until_page = 0;
+    std::vector<std::uint8_t> m_table;
     /// The recent offsets less one, the last one first.
     std::array<unsigned, crunch_format::recent_offsets> m_recent_less_one{};
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "common/error.h"
 #include "common/output_set.h"
@@ -117,11 +118,18 @@ std::vector<std::uint8_t> assemble_crunched_program(const std::vector<std::uint8
 
 }  // namespace
 
+double decrunch_cycle_limit(const c64_picture& picture) {
+    const bool limited = !picture.interlace && (picture.mode == display_mode::hires ||
+                                                picture.mode == display_mode::multicolor);
+    return limited ? limited_decrunch_cycles : std::numeric_limits<double>::infinity();
+}
+
 std::vector<std::uint8_t> make_crunched_program(const c64_picture& picture,
                                                 const std::vector<std::uint8_t>& program,
                                                 const std::string& tool_dir,
                                                 const std::string& shown) {
-    std::vector<std::uint8_t> data = crunch_segments(program_segments(picture, program));
+    std::vector<std::uint8_t> data =
+        crunch_segments(program_segments(picture, program), decrunch_cycle_limit(picture));
     c64_memory apart{};
     int data_start = decrunch_apart(data, apart, "crunched data").lowest_in_place_start;
     std::vector<std::uint8_t> crunched =
@@ -156,16 +164,17 @@ std::vector<std::uint8_t> decrunch_program(const std::vector<std::uint8_t>& file
     if (!is_crunched_program(file)) {
         throw error(name + ": not a crunched program of zarnit");
     }
-    // Programs of the first version, made by earlier zarnits, are read with its codes.
+    // Programs of the earlier versions, made by earlier zarnits, are read with their codes.
     const int version = file[load_address_size + Asm6510::crunched_table - basic_start +
                              sizeof Asm6510::crunched_tag - 1];
     const int version_read = Asm6510::crunched_tag[sizeof Asm6510::crunched_tag - 1];
-    if (version != version_read && version != 1) {
+    if (version < 1 || version > version_read) {
         throw error(name + ": a crunched program of format version " + std::to_string(version) +
                     "; this zarnit reads versions 1 to " + std::to_string(version_read));
     }
-    const crunch_format::stream_codes& codes =
-        version == 1 ? crunch_format::first_codes : crunch_format::current_codes;
+    const crunch_format::stream_codes& codes = version == 1   ? crunch_format::first_codes
+                                               : version == 2 ? crunch_format::second_codes
+                                                              : crunch_format::current_codes;
     if (file.size() > load_address_size + io_area - basic_start) {
         throw error(name + ": the crunched program runs into the I/O area at $D000");
     }

@@ -18,6 +18,15 @@ namespace zarnit {
 std::vector<memory_segment> program_segments(const c64_picture& picture,
                                              const std::vector<std::uint8_t>& program);
 
+/// Hires and multicolor pictures decrunch in under a second of a PAL machine (985,248
+/// cycles): their literals go through the tables only while the cruncher's estimate of the
+/// decrunch stays below this. FLI, MCI and Asslace pictures take what their tables cost.
+constexpr double limited_decrunch_cycles = 950'000;
+
+/// The decrunch cycles that `picture`'s data may take: `limited_decrunch_cycles` for
+/// hires and multicolor, no limit for the others.
+double decrunch_cycle_limit(const c64_picture& picture);
+
 /// The crunched program of `picture` whose plain display program is `program`: a .prg that
 /// starts with "SYS 2061", fills the display program's memory and runs it. The decrunch is
 /// first run on the C++ model of the decruncher, in place as on the machine, and must give
@@ -29,7 +38,7 @@ std::vector<std::uint8_t> make_crunched_program(const c64_picture& picture,
                                                 const std::string& shown);
 
 /// Whether `file` is a crunched program of ours: the BASIC line and the table at $0810 (of
-/// any format version; `decrunch_program` reads versions 1 and 2).
+/// any format version; `decrunch_program` reads versions 1 to 3).
 bool is_crunched_program(const std::vector<std::uint8_t>& file);
 
 /// The plain display program inside the crunched program `file`, decrunched on the model as

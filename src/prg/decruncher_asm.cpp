@@ -16,6 +16,7 @@ zp_from = $06                   ; the source of a copy
 zp_len  = $08                   ; a code's value, 16 bits; the high byte is 0 between codes
 zp_off  = $0a                   ; the last offset less one (the two before it: off1, off2)
 zp_bits = $0c                   ; A, the byte of flag bits, while a copy needs A
+literal_table = $0100           ; the segment's table of literal bytes, 128 at most
 
 )asm";
 
@@ -24,12 +25,20 @@ zp_bits = $0c                   ; A, the byte of flag bits, while a copy needs A
 // zero page above $0D.
 const char* const crunched_recent_offsets = R"asm(off1    = $0e
 off2    = $10
+table_tiers = $12
+table_until = $13
+tier_marker = $14
+tier_first = $17
 
 )asm";
 
 const char* const own_recent_offsets = R"asm(
 off1    !word 0
 off2    !word 0
+table_tiers !byte 0
+table_until !byte 0
+tier_marker !byte 0, 0, 0
+tier_first !byte 0, 0, 0
 )asm";
 
 const char* const decruncher_macros = R"asm(
@@ -109,10 +118,56 @@ const char* const decrunch_loop = R"asm(decrunch
         sty off1 + 1
         sty off2
         sty off2 + 1
+        jsr read_literal_table
         lda #$80                ; no flag bits yet
 .literals
         +short_gamma .long_literals ; a literal run: its length, then its bytes
         sta zp_bits
+        lda zp_out + 1          ; a run below the table's end goes through the table
+        cmp table_until
+        bcs .literal
+; A run through the table, its length in zp_from: each byte's tier (k ones and a zero for
+; tier k, as many ones as tiers for a plain byte in the stream), then its place in the tier,
+; shifted in behind the tier's marker until the marker leaves.
+        stx zp_from
+        lda zp_bits
+.table_literal
+        ldx #0
+-       +next_bit
+        bcc .tier
+        inx
+        cpx table_tiers
+        bne -
+        sta zp_bits             ; the escape: a plain byte
+        lda (zp_in),y
+        inc zp_in
+        bne .table_store
+        inc zp_in + 1
+        bne .table_store        ; (always: the data lies above page 0)
+.tier   sta zp_bits
+        lda tier_marker,x
+        sta zp_from + 1
+        beq .table_place        ; a tier of one entry reads no bits
+        lda zp_bits
+-       +next_bit
+        rol zp_from + 1
+        bcc -
+        sta zp_bits
+.table_place
+        lda zp_from + 1
+        clc
+        adc tier_first,x
+        tax
+        lda literal_table,x
+.table_store
+        sta (zp_out),y
+        inc zp_out
+        bne +
+        inc zp_out + 1
++       lda zp_bits
+        dec zp_from
+        bne .table_literal
+        jmp .literals_done
 .literal
         lda (zp_in),y
         sta (zp_out),y
@@ -326,6 +381,40 @@ gamma_wide
         clc
         rts
 
+; The segment's table of literal bytes: the number of tiers (0: none, and no run goes through
+; a table), each tier's marker and first entry, the page where table-coded runs stop, the
+; number of entries and the entries, which go to literal_table.
+read_literal_table
+        jsr load_bits
+        ror
+        sta table_tiers
+        sta table_until
+        beq +
+        ldx #0
+-       jsr load_bits
+        ror
+        sta tier_marker,x
+        jsr load_bits
+        ror
+        sta tier_first,x
+        inx
+        cpx table_tiers
+        bne -
+        jsr load_bits
+        ror
+        sta table_until
+        jsr load_bits
+        ror
+        sta zp_len
+        ldx #0
+-       jsr load_bits
+        ror
+        sta literal_table,x
+        inx
+        cpx zp_len
+        bne -
++       rts
+
 ; The byte of flags runs out when only its marker is left: the next byte's first bit into the
 ; carry, and the marker (the carry on entry) in behind the others.
 load_bits
@@ -353,7 +442,7 @@ data_start = __DATA_START__
 data_size = data_end - data_load
 
         jmp start
-        !text "zc", 2           ; the table: a tag and the format's version,
+        !text "zc", 3           ; the table: a tag and the format's version,
         !word data_start        ; where the data is moved,
         !word data_load         ; where it is loaded
         !word data_end          ; and where it ends

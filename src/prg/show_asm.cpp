@@ -36,7 +36,7 @@ tab18 = $0200
 tab11 = $0300
 
         jmp start
-        !text "zs", 3 + extended ; the table: a tag and the layout's version,
+        !text "zs", 5 + extended ; the table: a tag and the layout's version,
         !byte picture_count     ; the number of pictures
         !word data_low          ; and where their five tables start, one after another
 )asm";

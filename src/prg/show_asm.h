@@ -19,9 +19,12 @@ std::string show_asslace_routine();
 /// Where a show's table lies: its tag, then the number of pictures and the address of the
 /// tables (each `picture_count` bytes: data_low, data_high, control, border, background;
 /// in the extended version, of shows that hold FLI, MCI or Asslace pictures, also kind,
-/// control2 and background2). Versions 1 and 2 held data of the first crunched format.
+/// control2 and background2). Versions 1 and 2 held data of the first crunched format, 3
+/// and 4 of the second.
 constexpr int show_table = 0x0810;
-constexpr char show_tag[] = {'z', 's', 3};
-constexpr int show_extended_version = 4;
+constexpr char show_tag[] = {'z', 's', 5};
+constexpr int show_extended_version = 6;
+/// The first version of the second crunched format's shows.
+constexpr int show_second_format_version = 3;
 
 }  // namespace zarnit::Asm6510

@@ -10,6 +10,7 @@
 #include "crunch/cruncher.h"
 #include "crunch/decruncher_model.h"
 #include "prg/asm6510.h"
+#include "prg/crunched_program.h"
 #include "prg/generate_prg.h"
 #include "prg/private_folder.h"
 #include "prg/show_asm.h"
@@ -149,7 +150,7 @@ show_slide make_show_slide(const c64_picture& picture, const std::string& shown)
     std::vector<memory_segment> segments = show_segments(picture, *kind);
     show_slide slide;
     slide.kind = *kind;
-    slide.data = crunch_segments(segments);
+    slide.data = crunch_segments(segments, decrunch_cycle_limit(picture));
     // The model decrunches it as the machine will.
     c64_memory memory{};
     decrunch_apart(slide.data, memory, "show picture");
@@ -497,7 +498,7 @@ std::vector<shown_picture> read_show_program(const std::vector<std::uint8_t>& fi
     if (!is_show_program(file)) {
         throw error(name + ": not a show of zarnit");
     }
-    // Versions 1 and 2, made by earlier zarnits, hold data of the first crunched format.
+    // Versions 1 to 4, made by earlier zarnits, hold data of the earlier crunched formats.
     int version = file[load_address_size + Asm6510::show_table - show_code_start + 2];
     if (version < 1 || version > Asm6510::show_extended_version) {
         throw error(name + ": a show of table version " + std::to_string(version) +
@@ -505,14 +506,16 @@ std::vector<shown_picture> read_show_program(const std::vector<std::uint8_t>& fi
                     std::to_string(Asm6510::show_extended_version));
     }
     const crunch_format::stream_codes& codes =
-        version < Asm6510::show_tag[2] ? crunch_format::first_codes : crunch_format::current_codes;
+        version < Asm6510::show_second_format_version ? crunch_format::first_codes
+        : version < Asm6510::show_tag[2]              ? crunch_format::second_codes
+                                                      : crunch_format::current_codes;
     if (file.size() - load_address_size >
         static_cast<std::size_t>(show_data_end) - show_code_start) {
         throw error(name + ": the show runs into the picture memory at $C000");
     }
     std::copy(file.begin() + load_address_size, file.end(), memory.begin() + show_code_start);
     int at = Asm6510::show_table + 2;
-    bool extended = version % 2 == 0;  // 2 and 4: shows with FLI, MCI or Asslace pictures
+    bool extended = version % 2 == 0;  // 2, 4 and 6: shows with FLI, MCI or Asslace pictures
     int count = memory[at + 1];
     int tables = memory[at + 2] | memory[at + 3] << 8;
     int table_count = extended ? 8 : 5;

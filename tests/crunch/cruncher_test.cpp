@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,9 +44,13 @@ std::vector<std::uint8_t> sample_data(display_mode mode) {
     return bytes;
 }
 
+/// Whether the stream must open with a table of literal bytes.
+enum class literal_table_expected { either, table, none };
+
 struct round_trip_case {
     const char* name;
     std::vector<std::uint8_t> bytes;
+    literal_table_expected table = literal_table_expected::either;
 };
 
 void PrintTo(const round_trip_case& c, std::ostream* os) {
@@ -63,7 +68,11 @@ std::vector<round_trip_case> round_trip_cases() {
     return {
         {"OneByte", {42}},
         {"TwoEqualBytes", {0, 0}},
-        {"Random", random_bytes(10000, 1)},
+        {"Random", random_bytes(10000, 1), literal_table_expected::none},
+        {"SkewedLiterals", testing_support::skewed_bytes(8000, 1, 6),
+         literal_table_expected::table},
+        {"OneValueInThree", testing_support::skewed_bytes(3000, 2, 0.6),
+         literal_table_expected::table},
         {"FewValues", random_bytes(9000, 2, 4)},
         {"LongRunOfZeros", std::vector<std::uint8_t>(60000, 0)},
         {"RunsOfEveryLength", runs},
@@ -81,6 +90,10 @@ TEST_P(CrunchRoundTrip, DecrunchesApartAndInPlaceAtItsMargin) {
     const std::vector<std::uint8_t>& bytes = GetParam().bytes;
     const int address = 0x0801;
     std::vector<std::uint8_t> data = crunch_segments({{address, bytes}});
+    // After the address: the table's number of tiers.
+    if (GetParam().table != literal_table_expected::either) {
+        EXPECT_EQ(data[2] > 0, GetParam().table == literal_table_expected::table);
+    }
     c64_memory apart{};
     decrunch_outcome outcome = decrunch_apart(data, apart, "data");
     ASSERT_EQ(outcome.segments.size(), 1u);
@@ -140,6 +153,29 @@ TEST(CrunchStream, BeatsTheRawSizeOnPictures) {
     // Bytes that do not repeat grow by their codes alone.
     std::vector<std::uint8_t> noise = random_bytes(10000, 9);
     EXPECT_LT(crunch_stream(noise).size(), noise.size() + noise.size() / 100);
+}
+
+// Literals priced cheaper take the place of short matches, and the stream (its literals plain
+// bytes, without a table) still decrunches to the data.
+TEST(CrunchStreamPriced, TradesShortMatchesForCheapLiterals) {
+    std::vector<std::uint8_t> bytes = random_bytes(6000, 11, 6);
+    std::vector<std::uint8_t> plain(bytes.size(), 8);
+    priced_stream as_plain = crunch_stream_priced(bytes, plain);
+
+    std::vector<std::uint8_t> cheap(bytes.size(), 3);
+    priced_stream as_cheap = crunch_stream_priced(bytes, cheap);
+    auto literals = [](const priced_stream& s) {
+        return std::count(s.literal.begin(), s.literal.end(), true);
+    };
+    EXPECT_GT(literals(as_cheap), literals(as_plain) + 500);
+    EXPECT_LT(as_cheap.matches, as_plain.matches);
+
+    std::vector<std::uint8_t> data = {0x10, 0x00};
+    data.insert(data.end(), as_cheap.bytes.begin(), as_cheap.bytes.end());
+    data.push_back(0);
+    c64_memory memory{};
+    decrunch_apart(data, memory, "data", crunch_format::second_codes);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), memory.begin() + 0x1000));
 }
 
 // Damaged streams end with a message, never outside the memory.

@@ -19,7 +19,7 @@ class DecruncherModelByHand : public testing::TestWithParam<hand_stream_case> {}
 TEST_P(DecruncherModelByHand, FillsTheBytesOfTheCodes) {
     const int address = 0x1000;
     testing_support::hand_crunched hand =
-        testing_support::crunched_by_hand(address, GetParam().codes);
+        testing_support::crunched_by_hand(address, GetParam().codes, GetParam().table);
     c64_memory memory{};
     decrunch_outcome outcome = decrunch_apart(hand.data, memory, "data");
     ASSERT_EQ(outcome.segments.size(), 1u);

@@ -97,10 +97,18 @@ TEST_P(CrunchedProgram, DecrunchesInPlaceToThePlainProgram) {
                                cpu.memory.begin() + segment.address));
     }
     EXPECT_EQ(cpu.memory[1], 0x37);
-    std::printf("%s: %zu bytes crunched from %zu, decrunched in %ld cycles\n", GetParam().name,
-                crunched.size(), plain.size(), cpu.cycles);
-    if (GetParam().mode == fit_mode::multicolor) {
-        EXPECT_LT(cpu.cycles, cycles_per_second * 9 / 10);
+    // The cruncher's estimate of the cycles, which it spends up to the limit, is never below
+    // the real code's.
+    double estimate =
+        crunch_segments_estimated(program_segments(picture, plain), decrunch_cycle_limit(picture))
+            .estimated_cycles;
+    EXPECT_LE(static_cast<double>(cpu.cycles), estimate);
+    std::printf("%s: %zu bytes crunched from %zu, decrunched in %ld cycles (%.0f estimated)\n",
+                GetParam().name, crunched.size(), plain.size(), cpu.cycles, estimate);
+    // The cruncher spends what its estimate leaves of the limit on table-coded literals: the
+    // real code must stay below the limit all the same.
+    if (GetParam().mode == fit_mode::multicolor || GetParam().mode == fit_mode::hires) {
+        EXPECT_LT(cpu.cycles, limited_decrunch_cycles);
     }
 }
 
@@ -176,6 +184,10 @@ std::vector<segments_case> segments_cases() {
         {"FarOffsets", {{0x0801, joined({far, {far.begin(), far.begin() + 100}, {7}})}}},
         {"RunsOfManyLengths", {{0x0801, runs}}},
         {"RepeatsAtAlternatingOffsets", {{0x2000, testing_support::bitmap_like_bytes(4)}}},
+        // Literals through tables of tiers, in two segments.
+        {"TablesOfLiterals",
+         {{0x0801, testing_support::skewed_bytes(3000, 5, 4)},
+          {0x4000, testing_support::skewed_bytes(9000, 6, 12)}}},
         // One match over 64 pages, and segments that each end with the end code.
         {"SeveralSegments",
          {{0x0801, random_bytes(700, 4)},
@@ -222,12 +234,32 @@ TEST_P(CrunchedData, TheMachineFillsEverySegment) {
 INSTANTIATE_TEST_SUITE_P(Data, CrunchedData, testing::ValuesIn(segments_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Under a cycle limit the table's runs stop part way through the segment (at the page in the
+// table's description), and the runs after it are plain bytes: the machine fills the segment
+// all the same.
+TEST(CrunchedData, TheTableStopsWhereTheCyclesRunOut) {
+    const int address = 0x2000;
+    std::vector<memory_segment> segments{{address, testing_support::skewed_bytes(12000, 7, 8)}};
+    const int last_page = (address + 12000 - 1) >> 8;
+    for (double limit = 500'000; limit < 4'000'000; limit += 50'000) {
+        std::vector<std::uint8_t> data = crunch_segments(segments, limit);
+        // After the address: tiers, each tier's marker and first entry, then the page.
+        const int tiers = data[2];
+        if (tiers > 0 && data[3 + 2 * tiers] > (address >> 8) + 4 &&
+            data[3 + 2 * tiers] < last_page - 4) {
+            check_on_the_machine(data, segments);
+            return;
+        }
+    }
+    FAIL() << "no limit stops the table inside the segment";
+}
+
 // Every code of the format, written by hand, on the 6510.
 class CrunchedDataByHand : public testing::TestWithParam<testing_support::hand_stream_case> {};
 
 TEST_P(CrunchedDataByHand, TheMachineFillsTheSegment) {
     testing_support::hand_crunched hand =
-        testing_support::crunched_by_hand(0x1000, GetParam().codes);
+        testing_support::crunched_by_hand(0x1000, GetParam().codes, GetParam().table);
     check_on_the_machine(hand.data, {{0x1000, hand.filled}});
 }
 
@@ -274,11 +306,11 @@ TEST(DecrunchProgram, RefusesForeignAndDamagedFiles) {
         testing::ThrowsMessage<error>(testing::StrEq("p.prg: not a crunched program of zarnit")));
     // A program of a later format, whose data this decruncher would misread.
     std::vector<std::uint8_t> later_format = crunched;
-    later_format[2 + 0x0812 - basic_start] = 3;
+    later_format[2 + 0x0812 - basic_start] = 4;
     EXPECT_THAT(
         [&] { decrunch_program(later_format, "p.prg"); },
         testing::ThrowsMessage<error>(testing::StrEq(
-            "p.prg: a crunched program of format version 3; this zarnit reads versions 1 to 2")));
+            "p.prg: a crunched program of format version 4; this zarnit reads versions 1 to 3")));
     // The table points past the file's end.
     std::vector<std::uint8_t> bad_table = crunched;
     bad_table[2 + 0x0817 - basic_start] = 0xff;
@@ -294,19 +326,23 @@ TEST(DecrunchProgram, RefusesForeignAndDamagedFiles) {
                 testing::ThrowsMessage<error>(testing::StartsWith("p.prg: ")));
 }
 
-// A program that an earlier zarnit-fit made in the first crunched format (one recent offset,
-// four low bits of a new offset) is read with that format's codes: the plain program of the
-// same picture.
-TEST(DecrunchProgram, ReadsProgramsOfTheFirstFormat) {
-    const std::filesystem::path data = std::filesystem::path(ZARNIT_TEST_DATA) / "first_format";
-    std::vector<std::uint8_t> first_format = file_bytes((data / "program.prg").string());
-    ASSERT_EQ(first_format[2 + 0x0812 - basic_start], 1);
+// Programs that earlier zarnit-fits made in the earlier crunched formats (the first: one
+// recent offset, four low bits of a new offset; the second: no tables of literals) are read
+// with their format's codes: the plain program of the same picture.
+TEST(DecrunchProgram, ReadsProgramsOfTheEarlierFormats) {
+    const std::filesystem::path data = ZARNIT_TEST_DATA;
+    const std::string sample = (data / "first_format" / "sample.png").string();
     scoped_temp_dir dir;
-    run_result made = run_program(
-        ZARNIT_FIT_BINARY, {"-h", "--no-crunch", (data / "sample.png").string(), "plain.prg"},
-        dir.path().string());
+    run_result made = run_program(ZARNIT_FIT_BINARY, {"-h", "--no-crunch", sample, "plain.prg"},
+                                  dir.path().string());
     ASSERT_EQ(made.exit_status, 0) << made.err;
-    EXPECT_TRUE(decrunch_program(first_format, "program.prg") == file_bytes(dir.file("plain.prg")));
+    for (int version : {1, 2}) {
+        const char* folder = version == 1 ? "first_format" : "second_format";
+        SCOPED_TRACE(folder);
+        std::vector<std::uint8_t> old = file_bytes((data / folder / "program.prg").string());
+        ASSERT_EQ(old[2 + 0x0812 - basic_start], version);
+        EXPECT_TRUE(decrunch_program(old, "program.prg") == file_bytes(dir.file("plain.prg")));
+    }
 }
 
 }  // namespace

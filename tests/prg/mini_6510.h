@@ -145,6 +145,13 @@ public:
                 case 0xc9: compare(a, fetch()); cycles += 2; break;                // cmp #
                 case 0xcd: compare(a, read(absolute())); cycles += 4; break;       // cmp abs
                 case 0xe0: compare(x, fetch()); cycles += 2; break;                // cpx #
+                case 0xe4: compare(x, read(fetch())); cycles += 3; break;          // cpx zp
+                case 0xec: compare(x, read(absolute())); cycles += 4; break;       // cpx abs
+                case 0xc5: compare(a, read(fetch())); cycles += 3; break;          // cmp zp
+                case 0xb5: a = set_nz(read((fetch() + x) & 0xff)); cycles += 4; break;  // lda zp,x
+                case 0x95: write((fetch() + x) & 0xff, a); cycles += 4; break;     // sta zp,x
+                case 0x75: add(read((fetch() + x) & 0xff)); cycles += 4; break;    // adc zp,x
+                case 0x7d: add(read(indexed(absolute(), x))); cycles += 4; break;  // adc abs,x
                 case 0xe8: x = set_nz((x + 1) & 0xff); cycles += 2; break;         // inx
                 case 0xca: x = set_nz((x - 1) & 0xff); cycles += 2; break;         // dex
                 case 0xc8: y = set_nz((y + 1) & 0xff); cycles += 2; break;         // iny

@@ -305,10 +305,10 @@ TEST(ReadShowProgram, RefusesDamagedShows) {
     EXPECT_THROW(read_show_program(foreign, "s.prg"), error);
     // A show of a later version.
     std::vector<std::uint8_t> later_version = program;
-    later_version[2 + 0x0810 - 0x0801 + 2] = 5;
+    later_version[2 + 0x0810 - 0x0801 + 2] = 7;
     EXPECT_THAT([&] { read_show_program(later_version, "s.prg"); },
                 testing::ThrowsMessage<error>(testing::StrEq(
-                    "s.prg: a show of table version 5; this zarnit reads versions 1 to 4")));
+                    "s.prg: a show of table version 7; this zarnit reads versions 1 to 6")));
     std::vector<std::uint8_t> no_count = program;
     no_count[2 + 0x10 + 3] = 0;
     EXPECT_THROW(read_show_program(no_count, "s.prg"), error);
@@ -316,18 +316,21 @@ TEST(ReadShowProgram, RefusesDamagedShows) {
     EXPECT_THROW(read_show_program(truncated, "s.prg"), error);
 }
 
-// Shows that an earlier zarnit-show made (tables 1 and 2, data in the first crunched format)
+// Shows that earlier zarnit-shows made (tables 1 to 4, data in the earlier crunched formats)
 // give back the pictures that a show of the same pictures made now holds.
-TEST(ReadShowProgram, ReadsShowsOfTheFirstFormat) {
-    const std::filesystem::path data = std::filesystem::path(ZARNIT_TEST_DATA) / "first_format";
-    const std::string sample = (data / "sample.png").string();
+TEST(ReadShowProgram, ReadsShowsOfTheEarlierFormats) {
+    const std::filesystem::path data = ZARNIT_TEST_DATA;
+    const std::string sample = (data / "first_format" / "sample.png").string();
     struct old_show {
         const char* file;
         int version;
         std::vector<std::string> pictures;
     };
-    const old_show shows[] = {{"plain_show.prg", 1, {"-mc", sample}},
-                              {"show.prg", 2, {"-h", sample, "-mci", sample}}};
+    // Versions 1 and 2 hold the first crunched format, 3 and 4 the second.
+    const old_show shows[] = {{"first_format/plain_show.prg", 1, {"-mc", sample}},
+                              {"first_format/show.prg", 2, {"-h", sample, "-mci", sample}},
+                              {"second_format/plain_show.prg", 3, {"-mc", sample}},
+                              {"second_format/show.prg", 4, {"-h", sample, "-mci", sample}}};
     for (const old_show& show : shows) {
         SCOPED_TRACE(show.file);
         std::vector<std::uint8_t> old_program = file_bytes((data / show.file).string());
