@@ -18,7 +18,8 @@ mode, "overlay" hires cells with small spots of other colours that need overlay 
 --crunched: run the crunched program that zarnit-fit (--fit) writes for the picture, which
 must keep the mode's limits so that zarnit-fit takes it as it is, in place of zarnit's -p
 program; it is compared with the same render of zarnit's files. The frames are then taken
-later (default 150), once the decruncher has filled the memory.
+later (default 250), once the decruncher has filled the memory (an Asslace photo takes
+some 3 s).
 
 --show EXE: check a show of zarnit-show (EXE) in place of one picture; the arguments are then
 pairs PICTURE MODE (-h, -mc, -fli, -mci or -ass). Every picture is fitted by zarnit-fit
@@ -693,7 +694,7 @@ def parse(argv):
     else:
         args["picture"], args["options"] = rest[0], rest[1:]
     if args["frame"] is None:
-        args["frame"] = 150 if args["crunched"] else 12
+        args["frame"] = 250 if args["crunched"] else 12
     for key in ("zarnit", "view", "fit", "acme", "keep", "show"):
         if args[key] and os.sep in args[key]:
             args[key] = os.path.abspath(args[key])
