@@ -270,7 +270,7 @@ fit_result fit_picture(const rgb_image& source, const fit_options& options,
             // the dithering aimed at, and dither once more.
             for (int round = 0; round < replan_rounds(options.mode); ++round) {
                 retarget(aim, wanted, result.target);
-                result.plan = plan_colors(aim, g, options.mode, shared, 0.0f);
+                result.plan = plan_colors(aim, g, options.mode, shared, 0.0f, &result.target);
                 result.logical =
                     dither_picture(result.target, result.plan, options.dither, &wanted);
             }

@@ -191,8 +191,16 @@ const calm_case calm_cases[] = {
     {"MulticolorMedium", fit_mode::multicolor, calm_level::medium},
 };
 
-// FLI judged without its 24 leftmost columns (in bands of 16 from column 32). Its edge is
-// left out: the row colours leave a stray pixel of brown 9 three columns from it.
+// FLI judged without its 24 leftmost columns, which show the machine's own colours.
+const calm_case edge_cases[] = {
+    {"HiresMedium", fit_mode::hires, calm_level::medium},
+    {"HiresOff", fit_mode::hires, calm_level::off},
+    {"HiresHigh", fit_mode::hires, calm_level::high},
+    {"MulticolorMedium", fit_mode::multicolor, calm_level::medium},
+    {"FliMedium", fit_mode::fli, calm_level::medium, 24},
+};
+
+// FLI judged without its 24 leftmost columns (in bands of 16 from column 32).
 const calm_case gradient_cases[] = {
     {"HiresMedium", fit_mode::hires, calm_level::medium},
     {"HiresOff", fit_mode::hires, calm_level::off},
@@ -222,6 +230,7 @@ protected:
 };
 
 class FitCalmFlat : public FitCalm {};
+class FitCalmEdge : public FitCalm {};
 class FitCalmGradient : public FitCalm {};
 
 rgb_image filled(int width, int height, rgb color) {
@@ -276,8 +285,8 @@ TEST_P(FitCalmFlat, FlatAreaBetweenTwoColoursGetsAnEvenPatternOfThoseTwo) {
         << ripple(result.output) << " against " << ripple(scattered);
 }
 
-TEST_P(FitCalm, EdgeBetweenTwoFlatColoursStaysSharp) {
-    // Cyan beside brown, scaled down from twice the size so that the picture is not taken
+TEST_P(FitCalmEdge, EdgeBetweenTwoFlatColoursStaysSharp) {
+    // Cyan beside orange, scaled down from twice the size so that the picture is not taken
     // 1:1 and the scaling softens the edge; the edge falls inside a cell.
     rgb_image picture = filled(640, 400, rgb{0x70, 0xA4, 0xB2});
     for (int y = 0; y < picture.height; ++y) {
@@ -290,7 +299,7 @@ TEST_P(FitCalm, EdgeBetweenTwoFlatColoursStaysSharp) {
     int edge = 166;
     for (int y = 0; y < p.height(); ++y) {
         for (int x = 0; x < p.width(); ++x) {
-            if (std::abs(x - edge) >= 3) {
+            if (x >= GetParam().first_column && std::abs(x - edge) >= 3) {
                 ASSERT_EQ(p.at(x, y), x < edge ? 3 : 8) << x << "," << y;
             }
         }
@@ -350,6 +359,8 @@ TEST_P(FitCalm, AreaOfAColourNoPaletteColourComesNearIsNotShownFlat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FitCalm, testing::ValuesIn(calm_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, FitCalmEdge, testing::ValuesIn(edge_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Levels, FitCalmFlat, testing::ValuesIn(flat_cases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -167,9 +167,52 @@ std::vector<unsigned> row_picks(int count, int ram) {
     return picks;
 }
 
+// A row whose pixels all lie this near (delta E) to one palette colour shows that colour
+// alone.
+constexpr float flat_row_distance = 2.5f;
+
+// The one palette colour that all source pixels of the rectangle lie near, or no_color.
+int flat_color(const fit_target& source, pixel_rect rect) {
+    int color = no_color;
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        for (int x = rect.x; x < rect.x + rect.width; ++x) {
+            int p = source.index(x, y);
+            int nearest = source.nearest[p];
+            if ((color != no_color && nearest != color) ||
+                source.distance(p, nearest) > flat_row_distance) {
+                return no_color;
+            }
+            color = nearest;
+        }
+    }
+    return color;
+}
+
+// `set` without its colours after the first `fixed_count` where the rectangle's source
+// pixels all show one colour the set holds: every pair of further colours then costs the
+// same, and the first pair would stay although nothing in the picture asks for it; error
+// diffusion then carries a neighbouring edge's error into it, a stray pixel of a colour the
+// row never shows.
+color_subset without_unneeded(const fit_target& source, pixel_rect rect, const color_subset& set,
+                              int fixed_count) {
+    int flat = flat_color(source, rect);
+    if (flat == no_color || !set.contains(flat)) {
+        return set;
+    }
+    color_subset kept;
+    for (int k = 0; k < set.count; ++k) {
+        if (k < fixed_count || set.colors[k] == flat) {
+            kept.add(set.colors[k]);
+        }
+    }
+    return kept;
+}
+
 // FLI: the cell's colour RAM colour is shared by its rows; each row adds two of its own.
-color_plan plan_fli(const fit_target& target, const cell_layout& cells, int background,
-                    float mix_weight) {
+// `source` is the picture the colours are to show, `target` what they are chosen for (the
+// source, or what a dithering aimed at).
+color_plan plan_fli(const fit_target& target, const fit_target& source, const cell_layout& cells,
+                    int background, float mix_weight) {
     color_plan plan;
     plan.region_of.assign(target.pixels.size(), 0);
     // In the leftmost columns the machine shows light grey for every screen RAM colour, and
@@ -242,11 +285,14 @@ color_plan plan_fli(const fit_target& target, const cell_layout& cells, int back
                 if (best_ram < count) {
                     set.add(candidates[best_ram]);
                 }
+                int fixed_count = set.count;
                 for (int k = 0; k < count; ++k) {
                     if (best_lines[y] & (1u << k)) {
                         set.add(candidates[k]);
                     }
                 }
+                set = without_unneeded(source, pixel_rect{rect.x, rect.y + y, rect.width, 1}, set,
+                                       fixed_count);
                 int region = 1 + (row * own_columns + column - fli_bug_columns) * cells.height + y;
                 plan.regions[region] = set;
                 for (int p : lines[y].pixels) {
@@ -406,7 +452,8 @@ std::vector<int> choose_shared_colors(const fit_target& target, const fit_geomet
 }
 
 color_plan plan_colors(const fit_target& target, const fit_geometry& geometry, fit_mode mode,
-                       const std::vector<int>& shared_colors, float mix_weight) {
+                       const std::vector<int>& shared_colors, float mix_weight,
+                       const fit_target* source) {
     cell_layout cells = cells_of(target, geometry);
     color_subset fixed;
     for (int c : shared_colors) {
@@ -429,7 +476,8 @@ color_plan plan_colors(const fit_target& target, const fit_geometry& geometry, f
             plan = plan_per_cell(target, cells, fixed, 3, mix_weight);
             break;
         case fit_mode::fli:
-            plan = plan_fli(target, cells, shared_colors.at(0), mix_weight);
+            plan = plan_fli(target, source != nullptr ? *source : target, cells,
+                            shared_colors.at(0), mix_weight);
             break;
         case fit_mode::mci:
         case fit_mode::asslace:

@@ -29,7 +29,11 @@ std::vector<int> choose_shared_colors(const fit_target& target, const fit_geomet
                                       fit_mode mode);
 
 /// The colours of every region, best for the target, given the picture-wide colours.
+/// `source` is the picture itself where the target is what a dithering aimed at (the target
+/// when null): an FLI row whose pixels there all lie near one colour takes no other colour
+/// of its own, though the dithering's aim would.
 color_plan plan_colors(const fit_target& target, const fit_geometry& geometry, fit_mode mode,
-                       const std::vector<int>& shared_colors, float mix_weight);
+                       const std::vector<int>& shared_colors, float mix_weight,
+                       const fit_target* source = nullptr);
 
 }  // namespace zarnit
