@@ -52,12 +52,14 @@ std::vector<memory_segment> program_segments(const c64_picture& picture,
     std::span<const std::uint8_t> image(program.data() + load_address_size,
                                         program.size() - load_address_size);
     std::vector<bool> keep(image.size(), false);
+    std::vector<bool> block_start(image.size() + 1, false);
     for (const Asm6510::data_block& block : template_for(picture).data_files) {
         for (const raw_file& file : raw_files(picture)) {
             if (file.suffix == block.suffix) {
                 std::size_t from = block.address - basic_start;
                 std::fill_n(keep.begin() + from, std::min(file.bytes.size(), image.size() - from),
                             true);
+                block_start[std::min(from, image.size())] = true;
             }
         }
     }
@@ -78,7 +80,7 @@ std::vector<memory_segment> program_segments(const c64_picture& picture,
             while (next < image.size() && !keep[next]) {
                 ++next;
             }
-            if (next == image.size() || next - end >= shortest_filling) {
+            if (next == image.size() || next - end >= shortest_filling || block_start[next]) {
                 break;
             }
             end = next + 1;
