@@ -44,7 +44,9 @@ constexpr std::uint8_t plain_literal_bits = 8;
 constexpr double start_up_cycles = 20'000;
 constexpr double moved_byte_cycles = 12;
 
-using recent_list = std::array<std::uint32_t, crunch_format::recent_offsets>;
+// Offsets fit 16 bits, as a segment holds at most 65535 bytes: the parse's arrivals stay
+// small, and the parse is bound by the memory they take.
+using recent_list = std::array<std::uint16_t, crunch_format::recent_offsets>;
 
 /// Bits of the Elias gamma code of `value` (1 or more): one flag per bit after the leading
 /// one, each with that bit, and the closing flag.
@@ -60,7 +62,7 @@ std::uint32_t offset_bits(std::uint32_t offset) {
 /// The recent offsets after a match at a new offset.
 recent_list pushed(const recent_list& recent, std::uint32_t offset) {
     recent_list next;
-    next[0] = offset;
+    next[0] = static_cast<std::uint16_t>(offset);
     std::copy(recent.begin(), recent.end() - 1, next.begin() + 1);
     return next;
 }
@@ -68,8 +70,10 @@ recent_list pushed(const recent_list& recent, std::uint32_t offset) {
 /// The recent offsets after a match at the recent offset `which`: it moves to the front.
 recent_list moved_to_front(const recent_list& recent, std::size_t which) {
     recent_list next = recent;
-    std::rotate(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(which),
-                next.begin() + static_cast<std::ptrdiff_t>(which) + 1);
+    for (std::size_t k = which; k > 0; --k) {
+        next[k] = next[k - 1];
+    }
+    next[0] = recent[which];
     return next;
 }
 
@@ -81,12 +85,18 @@ struct arrival {
     std::uint32_t cost = unreached;
     recent_list recent = {first_offset, first_offset, first_offset};
     std::uint32_t literal_run = 0;  ///< bytes of the literal run that ends here; 0 after a match
-    std::uint32_t length = 0;       ///< of the step that arrives: 1 for a literal
-    std::uint32_t offset = 0;       ///< of the match that arrives
-    int from_slot = 0;              ///< the arrival at the step's start
+    std::uint16_t length = 0;       ///< of the step that arrives: 1 for a literal
+    std::uint16_t offset = 0;       ///< of the match that arrives
+    std::uint8_t from_slot = 0;     ///< the arrival at the step's start
     step_kind kind = step_kind::literal;
     std::uint8_t which = 0;  ///< the recent offset that a match at a recent offset takes
 };
+
+/// Whether two arrivals have the same recent offsets (compared in line: the parse does it for
+/// nearly every candidate).
+bool same_offsets(const recent_list& a, const recent_list& b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
 
 /// The candidate arrivals of every position, the cheapest first.
 class arrival_table {
@@ -106,7 +116,7 @@ public:
         bool in_run = candidate.literal_run > 0;
         int replace = arrivals_per_position - 1;
         for (int i = 0; i < arrivals_per_position; ++i) {
-            if (slots[i].cost != unreached && slots[i].recent == candidate.recent &&
+            if (slots[i].cost != unreached && same_offsets(slots[i].recent, candidate.recent) &&
                 (slots[i].literal_run > 0) == in_run) {
                 replace = i;
                 break;
@@ -298,7 +308,7 @@ std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data,
             arrival literal = from;
             literal.length = 1;
             literal.offset = 0;
-            literal.from_slot = slot;
+            literal.from_slot = static_cast<std::uint8_t>(slot);
             literal.kind = step_kind::literal;
             literal.literal_run = from.literal_run + 1;
             if (after_literals) {
@@ -330,9 +340,9 @@ std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data,
                     arrival next;
                     next.cost = start_cost + eighths * gamma_bits(length);
                     next.recent = moved_to_front(from.recent, which);
-                    next.length = length;
-                    next.offset = offset;
-                    next.from_slot = slot;
+                    next.length = static_cast<std::uint16_t>(length);
+                    next.offset = static_cast<std::uint16_t>(offset);
+                    next.from_slot = static_cast<std::uint8_t>(slot);
                     next.kind = step_kind::recent;
                     next.which = static_cast<std::uint8_t>(which);
                     table.offer(i + length, next);
@@ -353,9 +363,9 @@ std::vector<arrival> cheapest_path(std::span<const std::uint8_t> data,
                     arrival next;
                     next.cost = start_cost + eighths * gamma_bits(length - 1);
                     next.recent = recent;
-                    next.length = length;
-                    next.offset = m.offset;
-                    next.from_slot = slot;
+                    next.length = static_cast<std::uint16_t>(length);
+                    next.offset = static_cast<std::uint16_t>(m.offset);
+                    next.from_slot = static_cast<std::uint8_t>(slot);
                     next.kind = step_kind::new_offset;
                     table.offer(i + length, next);
                 });
