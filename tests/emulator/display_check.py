@@ -610,10 +610,10 @@ def check_show(args):
         if r.returncode != 0:
             raise Failed("zarnit-show: %s" % r.stderr.strip())
         # A picture stays 50 frames; its decrunch and the wait around it take less than 50
-        # (a multicolor photo some 45), or 100 for the larger data of FLI, MCI and Asslace
-        # (an FLI photo some 90). The frames run through the show and its first picture once
-        # more.
-        times = [100 if mode in ("-h", "-mc") else 150 for _, mode in pairs]
+        # (a multicolor photo some 45), or 150 for the larger data of FLI, MCI and Asslace
+        # (an Asslace photo some 3 s). The frames run through the show and its first picture
+        # once more.
+        times = [100 if mode in ("-h", "-mc") else 200 for _, mode in pairs]
         span = args["span"] or sum(times) + times[0]
         step = args["step"]
         numbers, shots = show_frames(os.path.join(work, "show.prg"),
