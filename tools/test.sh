@@ -40,10 +40,11 @@ tools/setup.sh --fuzz
 tools/build.sh build -DZARNIT_BUILD_TESTS=ON
 run_tests build
 
-# The display programs in the cycle-exact emulator test 6502 code, not the library: they run
-# in the normal build only.
+# The display programs in the cycle-exact emulator test 6502 code, not the library, and the
+# install and package test checks files that every build installs alike: they run in the
+# normal build only.
 CC=clang CXX=clang++ tools/build.sh build-fuzz -DZARNIT_BUILD_FUZZ=ON -DZARNIT_BUILD_TESTS=ON
-run_tests build-fuzz -LE emulator -- \
+run_tests build-fuzz -LE 'emulator|packaging' -- \
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # A short run of every fuzzer, so that a new crash in the picture readers or the command
