@@ -412,45 +412,25 @@ void write_recent_choice(stream_writer& out, std::size_t which, bool after_liter
     write_choice(out, code, recent_choice_bits(which, after_literals));
 }
 
-/// A literal run's bytes through the table: each byte's tier prefix and its place in the tier,
-/// or the escape and the byte.
-class table_writer {
-public:
-    explicit table_writer(const literal_code& code) : m_tiers(code.tier_widths.size()) {
-        m_tier.fill(escape);
-        for (std::size_t tier = 0, next = 0; tier < m_tiers; ++tier) {
-            for (std::size_t k = 0; k < (std::size_t{1} << code.tier_widths[tier]); ++k, ++next) {
-                m_tier[code.entries[next]] = static_cast<std::uint8_t>(tier);
-                m_place[code.entries[next]] = static_cast<std::uint8_t>(k);
-                m_width[code.entries[next]] = static_cast<std::uint8_t>(code.tier_widths[tier]);
-            }
-        }
-    }
-
-    void literal(stream_writer& out, std::uint8_t value) const {
-        if (m_tier[value] == escape) {
-            for (std::size_t k = 0; k < m_tiers; ++k) {
-                out.bit(1);
-            }
-            out.byte(value);
-            return;
-        }
-        for (unsigned k = 0; k < m_tier[value]; ++k) {
+/// A literal run's byte through the table: its tier prefix and its place in the tier, or the
+/// escape and the byte.
+void write_table_literal(stream_writer& out, const literal_code& code, std::uint8_t value) {
+    const std::uint8_t tier = code.tier[value];
+    if (tier == literal_code::escaped) {
+        for (std::size_t k = 0; k < code.tier_widths.size(); ++k) {
             out.bit(1);
         }
-        out.bit(0);
-        for (int k = m_width[value] - 1; k >= 0; --k) {
-            out.bit((m_place[value] >> k) & 1);
-        }
+        out.byte(value);
+        return;
     }
-
-private:
-    static constexpr std::uint8_t escape = 0xff;
-    std::size_t m_tiers;
-    std::array<std::uint8_t, 256> m_tier{};
-    std::array<std::uint8_t, 256> m_place{};
-    std::array<std::uint8_t, 256> m_width{};
-};
+    for (unsigned k = 0; k < tier; ++k) {
+        out.bit(1);
+    }
+    out.bit(0);
+    for (int k = static_cast<int>(code.tier_widths[tier]) - 1; k >= 0; --k) {
+        out.bit((code.place[value] >> k) & 1);
+    }
+}
 
 /// The description of `code` in front of a stream: the number of tiers; with tiers, each
 /// one's marker and first entry, the page where table-coded runs stop, the number of entries
@@ -476,7 +456,7 @@ void write_table_description(stream_writer& out, const literal_code& code, unsig
 /// Writes the steps of `path` over `data`; literal runs shorter than 256 bytes that start
 /// before `table_end` go through `table` (when there is one).
 priced_stream write_stream(std::span<const std::uint8_t> data, const std::vector<arrival>& path,
-                           stream_writer out, const table_writer* table, std::size_t table_end) {
+                           stream_writer out, const literal_code* table, std::size_t table_end) {
     priced_stream priced;
     priced.literal.assign(data.size(), false);
     std::size_t position = 0;
@@ -499,7 +479,7 @@ priced_stream write_stream(std::span<const std::uint8_t> data, const std::vector
                 table != nullptr && position < table_end && run < crunch_format::table_run_limit;
             for (std::uint32_t k = 0; k < run; ++k) {
                 if (through_table) {
-                    table->literal(out, data[position + k]);
+                    write_table_literal(out, *table, data[position + k]);
                 } else {
                     out.byte(data[position + k]);
                 }
@@ -558,17 +538,12 @@ constexpr double table_entry_cycles = 40;
 
 /// Cycles of a literal `value` through `code` beyond a plain one.
 double table_extra_cycles(const literal_code& code, std::uint8_t value) {
-    const unsigned tiers = static_cast<unsigned>(code.tier_widths.size());
-    for (unsigned tier = 0, next = 0; tier < tiers; ++tier) {
-        unsigned size = 1u << code.tier_widths[tier];
-        for (unsigned k = 0; k < size; ++k) {
-            if (code.entries[next + k] == value) {
-                return table_literal_cycles(tier, code.tier_widths[tier]) - plain_byte_cycles;
-            }
-        }
-        next += size;
+    const std::uint8_t tier = code.tier[value];
+    if (tier == literal_code::escaped) {
+        return escaped_literal_cycles(static_cast<unsigned>(code.tier_widths.size())) -
+               plain_byte_cycles;
     }
-    return escaped_literal_cycles(tiers) - plain_byte_cycles;
+    return table_literal_cycles(tier, code.tier_widths[tier]) - plain_byte_cycles;
 }
 
 /// The cycles of a stream whose literals are plain bytes.
@@ -688,8 +663,7 @@ segment_stream crunch_one(std::span<const std::uint8_t> data, int address,
     }
     stream_writer out;
     write_table_description(out, code, until);
-    table_writer table(code);
-    std::vector<std::uint8_t> coded = write_stream(data, path, out, &table, table_end(until)).bytes;
+    std::vector<std::uint8_t> coded = write_stream(data, path, out, &code, table_end(until)).bytes;
     if (coded.size() >= best.bytes.size()) {
         return best;
     }

@@ -27,11 +27,15 @@ literal_code code_of(const std::vector<unsigned>& widths,
     code.tier_widths = widths;
     const unsigned tiers = static_cast<unsigned>(widths.size());
     code.bits.fill(static_cast<std::uint8_t>(tiers + plain_byte_bits));
+    code.tier.fill(literal_code::escaped);
     std::size_t next = 0;
     for (unsigned tier = 0; tier < tiers; ++tier) {
         for (std::size_t k = 0; k < (std::size_t{1} << widths[tier]); ++k, ++next) {
-            code.entries.push_back(order[next]);
-            code.bits[order[next]] = static_cast<std::uint8_t>(tier + 1 + widths[tier]);
+            const std::uint8_t value = order[next];
+            code.entries.push_back(value);
+            code.bits[value] = static_cast<std::uint8_t>(tier + 1 + widths[tier]);
+            code.tier[value] = static_cast<std::uint8_t>(tier);
+            code.place[value] = static_cast<std::uint8_t>(k);
         }
     }
     return code;

@@ -21,6 +21,10 @@ struct literal_code {
     std::vector<unsigned> tier_widths;
     std::vector<std::uint8_t> entries;     ///< tier after tier, most frequent first
     std::array<std::uint8_t, 256> bits{};  ///< each byte's code, in bits
+    /// Each byte's tier (`escaped` for a byte outside the table) and its place in the tier.
+    std::array<std::uint8_t, 256> tier{};
+    std::array<std::uint8_t, 256> place{};
+    static constexpr std::uint8_t escaped = 0xff;
 
     /// Bits of the description in front of the stream: the number of tiers and, with tiers,
     /// each one's marker and first place, the page where table-coded runs stop, the number of
